@@ -1,0 +1,8 @@
+#pragma once
+
+namespace door {
+
+// The door's main program.
+void DoorMain();
+
+}  // namespace door

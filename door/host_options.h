@@ -1,0 +1,30 @@
+// The door's host options: words that begin with "--", taken out of the
+// command line before the door sees its parameters.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace door {
+
+struct HostOptions {
+  std::string com;      // --com=SPEC, empty for the default wiring
+  bool telnet = false;  // --telnet
+  bool telnet_given = false;
+  enum class Local { kDefault, kTty, kNone } local = Local::kDefault;
+  bool utf8 = false;   // --utf8
+  bool check = false;  // --check
+};
+
+struct CommandLine {
+  std::vector<std::string> parameters;  // the positional parameters
+  HostOptions options;
+  std::string error;  // a message for a host option that makes no sense
+};
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// True when SPEC is one of the forms --com takes.
+bool IsValidComSpec(const std::string& spec);
+
+}  // namespace door

@@ -1,0 +1,46 @@
+// quorvel: the door. quorvel CONFIG [/L | IRQ] [--OPTION ...]
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "door/door_main.h"
+#include "door/host_options.h"
+#include "platform/command_line.h"
+#include "platform/host_console.h"
+#include "platform/program_end.h"
+#include "platform/signals.h"
+#include "session/door_start.h"
+#include "session/startup_error.h"
+
+namespace {
+
+// The sysop's console is the controlling terminal unless told otherwise or
+// unless that terminal is the caller's own link.
+platform::HostConsole::Kind ConsoleKind(const door::HostOptions& options) {
+  using Kind = platform::HostConsole::Kind;
+  if (options.check) return Kind::kHeadlessStdin;
+  if (options.local == door::HostOptions::Local::kNone) return Kind::kHeadless;
+  if (options.local == door::HostOptions::Local::kDefault && options.com == "stdio" &&
+      (platform::ControllingTerminalIs(STDIN_FILENO) ||
+       platform::ControllingTerminalIs(STDOUT_FILENO))) {
+    return Kind::kHeadless;
+  }
+  return Kind::kTerminal;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  door::CommandLine command_line =
+      door::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  platform::InstallSignalHandlers();
+  platform::SetCommandLine(command_line.parameters);
+  if (command_line.options.check) session::SetStartMode(session::StartMode::kCheck);
+
+  platform::HostConsole console(ConsoleKind(command_line.options));
+  return platform::RunProgram([&] {
+    if (!command_line.error.empty()) session::StartupError(command_line.error);
+    door::DoorMain();
+  });
+}

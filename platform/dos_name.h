@@ -1,0 +1,14 @@
+// DOS file names on the host: "\" separates like "/", a drive letter is
+// dropped, and each component is matched without regard to case.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The host path for a DOS-style name. Components that match no existing entry
+// are kept as written, so the path can still be created.
+std::string MapDosName(std::string_view dos_name);
+
+}  // namespace platform

@@ -1,0 +1,103 @@
+// Text files by the DOS rules that every file format of the programs relies
+// on: a line ends at CR, CR LF or a lone LF; Ctrl-Z ends the file; strings
+// are read up to 255 characters; numbers are read after skipping blanks and
+// line ends; a read error sticks until it is taken; lines are written with
+// CR LF through a 128-byte buffer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+inline constexpr char kCtrlZ = 0x1A;
+
+class TextReader {
+ public:
+  TextReader() = default;
+  ~TextReader();
+  TextReader(const TextReader&) = delete;
+  TextReader& operator=(const TextReader&) = delete;
+
+  // Opens a DOS-named file for reading; returns the DOS error number, 0 on
+  // success.
+  int Open(std::string_view dos_name);
+  bool IsOpen() const { return fd_ >= 0; }
+  void Close();
+
+  // The characters up to the line end, at most 255; the line end and the
+  // rest of a longer line stay unread.
+  std::string ReadString();
+  // A string read, then past the line end: one line of at most 255
+  // characters, the rest of a longer line skipped.
+  std::string ReadLine();
+  // Moves past the next line end.
+  void SkipLine();
+  // A number read: skips codes of 20h and below, then takes the run of up
+  // to 32 characters above 20h. A malformed number is a read error and
+  // gives 0; the end of the file gives 0 without error.
+  std::int32_t ReadNumber();
+  // A number read, then past the line end.
+  std::int32_t ReadNumberLine();
+
+  // At a Ctrl-Z or the end of the data.
+  bool AtEof();
+  // At a line end or at the end of the file.
+  bool AtLineEnd();
+
+  // The sticky error (DOS error number, 0 for none), cleared by taking it.
+  int TakeError();
+
+ private:
+  int Peek();  // the next byte, or -1 at the end of the file
+  void Advance() { ++pos_; }
+  bool Refill();
+  bool Failed() const { return error_ != 0; }
+
+  int fd_ = -1;
+  int error_ = 0;
+  bool at_end_ = false;
+  std::vector<char> buffer_;
+  std::size_t pos_ = 0;
+  std::size_t len_ = 0;
+};
+
+class TextWriter {
+ public:
+  static constexpr std::size_t kBufferSize = 128;
+
+  TextWriter() = default;
+  ~TextWriter();
+  TextWriter(const TextWriter&) = delete;
+  TextWriter& operator=(const TextWriter&) = delete;
+
+  // Creates the file, emptying an existing one; returns the DOS error
+  // number, 0 on success.
+  int Create(std::string_view dos_name);
+  // Opens an existing file at its end, first cutting it at the first Ctrl-Z
+  // within its last 128 bytes. A missing file fails.
+  int Append(std::string_view dos_name);
+  // Writes the standard output stream.
+  void AttachStandardOutput();
+  bool IsOpen() const { return fd_ >= 0; }
+
+  // Writes collect in the 128-byte buffer; a failed write to the file ends
+  // the program as an unchecked file error.
+  void Write(std::string_view text);
+  void WriteLine(std::string_view text);
+  // Writes the buffer out and closes the file.
+  void Close();
+
+ private:
+  void Flush();
+
+  int fd_ = -1;
+  bool owns_fd_ = true;
+  std::string name_;
+  char buffer_[kBufferSize] = {};
+  std::size_t used_ = 0;
+};
+
+}  // namespace platform

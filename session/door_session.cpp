@@ -1,0 +1,26 @@
+#include "session/door_session.h"
+
+#include "platform/clock.h"
+
+namespace session {
+
+DoorSessionRecord DoorSession;
+
+void ResetDoorSession() {
+  DoorSession = DoorSessionRecord{};
+}
+
+std::int16_t MinutesOn() {
+  platform::TimeOfDay now = platform::TheClock().Now();
+  std::int32_t start = DoorSession.LogonTime.Hour * 3600 + DoorSession.LogonTime.Minute * 60 +
+                       DoorSession.LogonTime.Second;
+  std::int32_t seconds = platform::SecondsSinceMidnight(now);
+  std::int32_t elapsed = seconds >= start ? seconds - start : seconds + 86400 - start;
+  return static_cast<std::int16_t>(elapsed / 60);
+}
+
+std::int16_t MinutesLeft() {
+  return static_cast<std::int16_t>(DoorSession.MinutesAllowed - MinutesOn());
+}
+
+}  // namespace session

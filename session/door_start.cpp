@@ -1,0 +1,69 @@
+#include "session/door_start.h"
+
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/command_line.h"
+#include "platform/console.h"
+#include "platform/dos_number.h"
+#include "platform/program_end.h"
+#include "session/door_session.h"
+#include "session/read_config.h"
+#include "session/session_report.h"
+#include "session/startup_error.h"
+
+namespace session {
+namespace {
+
+StartMode start_mode = StartMode::kRun;
+
+void SetFirstName() {
+  const std::string& name = DoorSession.UserName;
+  std::size_t blank = name.find(' ');
+  DoorSession.FirstName = blank == std::string::npos ? name : name.substr(0, blank);
+}
+
+void TakeIrqParameter() {
+  if (platform::ParamCount() < 2) return;
+  std::int32_t irq = platform::StringToInteger(platform::ParamStr(2));
+  if (irq < 0 || irq > 15) StartupError("\xFE ERROR: Invalid Nonstandard IRQ!");
+  DoorSession.ComIrq = static_cast<std::int16_t>(irq);
+}
+
+}  // namespace
+
+void SetStartMode(StartMode mode) {
+  start_mode = mode;
+}
+
+void DoorStart() {
+  platform::InstallExitStep(DoorExit);
+  ReadConfig();
+  SetFirstName();
+  TakeIrqParameter();
+  if (start_mode == StartMode::kCheck) {
+    PrintSessionReport();
+    platform::EndProgram(0);
+  }
+
+  platform::TimeOfDay now = platform::TheClock().Now();
+  DoorSession.LogonTime = {static_cast<std::uint16_t>(now.hour),
+                           static_cast<std::uint16_t>(now.minute),
+                           static_cast<std::uint16_t>(now.second)};
+
+  platform::Console& console = platform::TheConsole();
+  console.SetSnowCheck(false);
+  console.SetAttribute(7);
+  console.SetWindow(1, 1, 80, 25);
+  console.ClearWindow();
+  console.SetWindow(1, 1, 80, 23);
+}
+
+void DoorExit() {
+  platform::Console& console = platform::TheConsole();
+  console.SetAttribute(7);
+  console.SetWindow(1, 24, 80, 25);
+  console.ClearWindow();
+}
+
+}  // namespace session

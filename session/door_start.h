@@ -1,0 +1,19 @@
+// Opening and closing a door session.
+#pragma once
+
+namespace session {
+
+enum class StartMode {
+  kRun,    // a real start
+  kCheck,  // read everything as a start does, print the session, end with 0
+};
+void SetStartMode(StartMode mode);
+
+// Sets the door session up: configuration, drop file or local logon, IRQ
+// parameter, port, logon time, screen. Every failure ends the program.
+void DoorStart();
+
+// The exit step DoorStart installs; runs once at every end of the program.
+void DoorExit();
+
+}  // namespace session

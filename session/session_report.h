@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+namespace session {
+
+// DoorSession as "Name=value" lines, UTF-8, for a sysop checking a setup.
+std::string SessionReport();
+// Writes SessionReport to standard output.
+void PrintSessionReport();
+
+}  // namespace session

@@ -1,0 +1,73 @@
+// The built door started by hand in a terminal: start-up errors stay
+// readable after it ends, and a local logon asks for the name.
+#include <gtest/gtest.h>
+
+#include "e2e/pty_terminal.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using testing_support::PtyTerminal;
+using testing_support::TempDir;
+
+struct StartupErrorCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string message;  // UTF-8, as the sysop reads it
+};
+
+TEST(DoorStartupE2E, StartupErrorsStayReadableAndEndWithZero) {
+  TempDir dir;
+  dir.Write("bad5.cfg", "GAP\r\nC:\\BBS\r\nBBS\r\nSysop\r\nnot-a-rate\r\n");
+  dir.Write("badtype.cfg", "Maximus\r\nC:\\BBS\r\nBBS\r\nSysop\r\n0\r\n");
+  dir.Write("irq.cfg", "GAP\r\nC:\\BBS\r\nBBS\r\nSysop\r\n0\r\n");
+  const StartupErrorCase cases[] = {
+      {"no parameter", {}, "■ ERROR: Config file name not specified on command line!"},
+      {"missing file", {"missing.cfg"}, "■ ERROR: Unable to open file 'missing.cfg'!"},
+      {"bad line 5", {"bad5.cfg"}, "■ Error in configuration file 'bad5.cfg'!"},
+      {"bad type", {"badtype.cfg"}, "■ Error in configuration--invalid BBS type 'MAXIMUS'!"},
+      {"bad irq", {"irq.cfg", "16"}, "■ ERROR: Invalid Nonstandard IRQ!"},
+  };
+  for (const StartupErrorCase& c : cases) {
+    PtyTerminal terminal;
+    std::vector<std::string> argv = {QUORVEL_BINARY};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    terminal.Start(argv, dir.path());
+    EXPECT_EQ(terminal.WaitExit(), 0) << c.name;
+    EXPECT_NE(terminal.ScreenText().find(c.message), std::string::npos) << c.name << "\n"
+                                                                        << terminal.ScreenText();
+  }
+}
+
+TEST(DoorStartupE2E, LocalLogonRepeatsThePromptUntilANameIsTyped) {
+  TempDir dir;
+  PtyTerminal terminal;
+  terminal.Start({QUORVEL_BINARY, std::string(EXAMPLES_DIR) + "/quorvel.cfg", "/L"}, dir.path());
+  ASSERT_TRUE(terminal.WaitForText("■ Please enter your name:")) << terminal.ScreenText();
+  EXPECT_EQ(terminal.Row(1), "■ Local Logon");
+  terminal.Send("\r");
+  ASSERT_TRUE(terminal.WaitUntil([&] { return terminal.Row(3) == "■ Please enter your name:"; }))
+      << terminal.ScreenText();
+  terminal.Send("Jane Caller\r");
+  EXPECT_EQ(terminal.WaitExit(), 0);
+  EXPECT_EQ(terminal.ScreenText().find("Please enter"),
+            std::string::npos)  // the screen was cleared
+      << terminal.ScreenText();
+}
+
+TEST(DoorStartupE2E, CheckPrintsTheSessionWithoutTakingTheScreen) {
+  TempDir dir;
+  testing_support::ProgramResult result = testing_support::RunProgramWithInput(
+      {QUORVEL_BINARY, std::string(EXAMPLES_DIR) + "/quorvel.cfg", "/l", "--check"}, dir.path(),
+      "Zoë Caller\n");
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.out,
+            "UserName=Zoë Caller\nFirstName=Zoë\nLocation=\nPhoneNumber=\nAnsiGraphics=true\n"
+            "SecurityLevel=0\nBaudRate=0\nMinutesAllowed=60\nBbsName=The Example BBS\n"
+            "SysopName=Example Sysop\nLockedBaud=0\nDropPath=C:\\BBS\\NODE1\nUserAlias=\n"
+            "ErrorCorrected=false\nNodeNumber=1\nComIrq=0\nComPort=0\n");
+  EXPECT_NE(result.err.find("■ Please enter your name: "), std::string::npos) << result.err;
+}
+
+}  // namespace

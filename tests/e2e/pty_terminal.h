@@ -1,0 +1,50 @@
+// A built program run on a pseudo-terminal whose other side is a real
+// terminal emulator (libvterm): what a person at that terminal would see.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace testing_support {
+
+class PtyTerminal {
+ public:
+  PtyTerminal(int rows = 25, int columns = 80);
+  ~PtyTerminal();
+  PtyTerminal(const PtyTerminal&) = delete;
+  PtyTerminal& operator=(const PtyTerminal&) = delete;
+
+  // Starts argv[0] with the pty as its controlling terminal, in directory cwd.
+  void Start(const std::vector<std::string>& argv, const std::string& cwd);
+  void Send(std::string_view bytes);
+
+  // Feeds the terminal until the predicate holds or the time runs out.
+  bool WaitUntil(const std::function<bool()>& done, int timeout_ms = 5000);
+  bool WaitForText(std::string_view utf8, int timeout_ms = 5000);
+
+  // A screen row (1-based) as UTF-8, trailing blanks trimmed.
+  std::string Row(int row) const;
+  std::string ScreenText() const;  // every row, joined with "\n", trailing empty rows dropped
+
+  // Waits for the program to end; its exit code, or -1 when it did not end.
+  int WaitExit(int timeout_ms = 5000);
+
+ private:
+  void Pump(int timeout_ms);
+
+  int rows_, columns_;
+  int master_ = -1;
+  pid_t pid_ = -1;
+  int exit_code_ = -1;
+  VTerm* vterm_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+};
+
+}  // namespace testing_support

@@ -1,0 +1,123 @@
+#include "session/read_config.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/console.h"
+#include "session/door_session.h"
+#include "support/door_fixture.h"
+
+namespace {
+
+using session::DoorSession;
+
+class ReadConfigTest : public testing_support::DoorFixture {
+ protected:
+  // Runs ReadConfig on a configuration file with this content.
+  int ReadWith(const std::string& content, std::vector<std::string> extra = {}) {
+    dir_.Write("door.cfg", content);
+    std::vector<std::string> params = {"door.cfg"};
+    params.insert(params.end(), extra.begin(), extra.end());
+    SetCommandLine(params);
+    return Run([] { session::ReadConfig(); });
+  }
+};
+
+struct ConfigErrorCase {
+  const char* name;
+  std::string content;
+  std::string message;
+};
+
+TEST_F(ReadConfigTest, EveryErrorHasItsMessageAndEndsWithZero) {
+  const ConfigErrorCase cases[] = {
+      {"line 5 not a number", "GAP\r\nC:\\BBS\r\nBBS\r\nSysop\r\n19200baud\r\n",
+       "\xFE Error in configuration file 'door.cfg'!"},
+      {"empty line 5, name on line 6", "GAP\r\nC:\\BBS\r\nBBS\r\nSysop\r\n\r\ndisc.txt\r\n",
+       "\xFE Error in configuration file 'door.cfg'!"},
+      {"unknown type", "PCBOARD\r\n\r\n\r\n\r\n0\r\n",
+       "\xFE Error in configuration--invalid BBS type 'PCBOARD'!"},
+      {"type with a blank", " tribbs\r\n\r\n\r\n\r\n0\r\n",
+       "\xFE Error in configuration--invalid BBS type ' TRIBBS'!"},
+      {"empty file", "", "\xFE Error in configuration--invalid BBS type ''!"},
+      {"binary file", std::string("\x00\x01\xFF\x1B[2J\x80", 8) + "\r\n",
+       "\xFE Error in configuration--invalid BBS type '" +
+           std::string("\x00\x01\xFF\x1B[2J\x80", 8) + "'!"},
+  };
+  for (const ConfigErrorCase& c : cases) {
+    session::ResetDoorSession();
+    platform::TheConsole().Reset(&keyboard_);
+    EXPECT_EQ(ReadWith(c.content), 0) << c.name;
+    EXPECT_EQ(ScreenRow(1), c.message) << c.name;
+    EXPECT_EQ(keyboard_.beeps() % 2, 0) << c.name;  // two BELs each time
+  }
+}
+
+TEST_F(ReadConfigTest, MissingParameterAndMissingFile) {
+  EXPECT_EQ(Run([] { session::ReadConfig(); }), 0);
+  EXPECT_EQ(ScreenRow(1), "\xFE ERROR: Config file name not specified on command line!");
+  EXPECT_EQ(keyboard_.beeps(), 2);
+
+  SetCommandLine({"Nowhere.cfg"});
+  EXPECT_EQ(Run([] { session::ReadConfig(); }), 0);
+  EXPECT_EQ(ScreenRow(2), "\xFE ERROR: Unable to open file 'Nowhere.cfg'!");
+}
+
+TEST_F(ReadConfigTest, ReadsTheFieldsAndEndsTheDropPathWithABackslash) {
+  struct Case {
+    std::string line2;
+    std::string drop_path;
+  } cases[] = {{"C:\\BBS", "C:\\BBS\\"}, {"C:\\BBS\\", "C:\\BBS\\"}, {"", "\\"}};
+  for (const Case& c : cases) {
+    session::ResetDoorSession();
+    EXPECT_EQ(ReadWith("gap\r\n" + c.line2 + "\r\nMy BBS\r\nThe Sysop\r\n0\r\n"), 0);
+    EXPECT_EQ(DoorSession.DropPath, c.drop_path);
+    EXPECT_EQ(DoorSession.BbsName, "My BBS");
+    EXPECT_EQ(DoorSession.SysopName, "The Sysop");
+    EXPECT_EQ(DoorSession.LockedBaud, 0);
+  }
+  EXPECT_EQ(ScreenText(), "");  // no lock notice for 0
+}
+
+TEST_F(ReadConfigTest, LockedRateNotice) {
+  EXPECT_EQ(ReadWith("GAP\r\n\r\n\r\n\r\n$4B00\r\n"), 0);
+  EXPECT_EQ(DoorSession.LockedBaud, 19200);
+  EXPECT_EQ(ScreenRow(1), "\xFE Serial port locked at: 19200");
+  EXPECT_EQ(keyboard_.beeps(), 0);
+}
+
+TEST_F(ReadConfigTest, FourLineFileAndLongLines) {
+  EXPECT_EQ(ReadWith("GAP\r\nC:\\BBS\r\n" + std::string(300, 'n') + "\r\nSysop"), 0);
+  EXPECT_EQ(DoorSession.BbsName, std::string(255, 'n'));
+  EXPECT_EQ(DoorSession.SysopName, "Sysop");
+  EXPECT_EQ(DoorSession.LockedBaud, 0);
+}
+
+TEST_F(ReadConfigTest, LfOnlyFileReadsLikeItsCrLfTwin) {
+  const std::string crlf = "WWIV\r\n/bbs/node1\r\nMy BBS\r\nSysop\r\n38400\r\n";
+  std::string lf = crlf;
+  for (std::size_t p; (p = lf.find("\r\n")) != std::string::npos;) lf.replace(p, 2, "\n");
+  ASSERT_EQ(ReadWith(crlf), 0);
+  session::DoorSessionRecord from_crlf = DoorSession;
+  session::ResetDoorSession();
+  ASSERT_EQ(ReadWith(lf), 0);
+  EXPECT_EQ(DoorSession.DropPath, from_crlf.DropPath);
+  EXPECT_EQ(DoorSession.BbsName, from_crlf.BbsName);
+  EXPECT_EQ(DoorSession.SysopName, from_crlf.SysopName);
+  EXPECT_EQ(DoorSession.LockedBaud, 38400);
+  EXPECT_EQ(ScreenRow(1), ScreenRow(2));  // the same lock notice twice
+}
+
+TEST_F(ReadConfigTest, LocalLogonAsksUntilANameIsGiven) {
+  keyboard_.Type("\r  \b\b\rJohn Doe\r");
+  EXPECT_EQ(ReadWith("NOT A TYPE\r\nC:\\BBS\r\n\r\n\r\n19200\r\n", {"/l"}), 0);
+  EXPECT_EQ(DoorSession.UserName, "John Doe");
+  EXPECT_EQ(DoorSession.DropPath, "C:\\BBS");  // left as read
+  EXPECT_EQ(ScreenText(),
+            "\xFE Local Logon\n"
+            "\xFE Please enter your name:\n"
+            "\xFE Please enter your name:\n"
+            "\xFE Please enter your name: John Doe");
+  EXPECT_EQ(keyboard_.beeps(), 0);
+}
+
+}  // namespace
