@@ -2,15 +2,18 @@
 
 #include <string>
 
+#include "console/status_bar.h"
 #include "platform/clock.h"
 #include "platform/command_line.h"
 #include "platform/console.h"
 #include "platform/dos_number.h"
 #include "platform/program_end.h"
+#include "platform/screen_rect.h"
 #include "session/door_session.h"
 #include "session/read_config.h"
 #include "session/session_report.h"
 #include "session/startup_error.h"
+#include "term/door_output.h"
 
 namespace session {
 namespace {
@@ -38,6 +41,8 @@ void SetStartMode(StartMode mode) {
 
 void DoorStart() {
   platform::InstallExitStep(DoorExit);
+  if (platform::TheConsole().StartupVideoMode() == 7)
+    platform::VideoSegment = platform::kMonoTextSegment;
   ReadConfig();
   SetFirstName();
   TakeIrqParameter();
@@ -57,9 +62,11 @@ void DoorStart() {
   console.SetWindow(1, 1, 80, 25);
   console.ClearWindow();
   console.SetWindow(1, 1, 80, 23);
+  console::DrawStatusBar(true);
 }
 
 void DoorExit() {
+  term::DoorColor(7, 0);
   platform::Console& console = platform::TheConsole();
   console.SetAttribute(7);
   console.SetWindow(1, 24, 80, 25);

@@ -60,7 +60,8 @@ TEST_F(DoorStartTest, LocalLogonPreparesTheScreen) {
   EXPECT_EQ(Run([&] {
               session::DoorStart();
               platform::Console& console = platform::TheConsole();
-              EXPECT_EQ(ScreenText(), "");  // the whole screen was cleared
+              for (int row = 1; row <= 23; ++row) EXPECT_EQ(ScreenRow(row), "");
+              EXPECT_EQ(ScreenRow(24).substr(0, 5), " Mary");  // the first status bar
               EXPECT_EQ(console.WindowTop(), 1);
               EXPECT_EQ(console.WindowBottom(), 23);
               EXPECT_EQ(console.Attribute(), 7);

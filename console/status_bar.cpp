@@ -1,0 +1,95 @@
+#include "console/status_bar.h"
+
+#include <string>
+
+#include "platform/console.h"
+#include "platform/video_bios.h"
+#include "session/door_session.h"
+
+namespace console {
+
+bool HelpMode = false;
+std::int32_t SavedCursorShape = -1;
+
+namespace {
+
+constexpr std::uint16_t kNoCursor = 0x2000;
+
+// A number right-aligned in three positions, longer ones in full.
+std::string Width3(int value) {
+  std::string text = std::to_string(value);
+  if (text.size() < 3) text.insert(0, 3 - text.size(), ' ');
+  return text;
+}
+
+void Item(int column, int bar_row, const std::string& text) {
+  platform::Console& console = platform::TheConsole();
+  console.GotoXY(column, bar_row);
+  console.WriteString(text);
+}
+
+void ReadShapeOnce() {
+  if (SavedCursorShape == -1) SavedCursorShape = platform::BiosReadCursorShape();
+}
+
+void DrawInformation() {
+  const session::DoorSessionRecord& s = session::DoorSession;
+  const int minutes_on = session::MinutesOn();
+  Item(2, 1, s.UserName + " ");
+  Item(40 - static_cast<int>(s.DoorTitle.size() / 2), 1, s.DoorTitle);
+  Item(66, 1, "Time On  : " + Width3(minutes_on));
+  Item(2, 2, "Security Level: " + std::to_string(s.SecurityLevel));
+  Item(33, 2, "[HOME] For Help");
+  std::string rate = s.BaudRate == 0 ? "(LOCAL)" : "(" + std::to_string(s.BaudRate) + ")";
+  Item(55 - static_cast<int>(rate.size() / 2), 2, rate);
+  Item(66, 2, "Time Left :" + Width3(s.MinutesAllowed - minutes_on));
+}
+
+void DrawHelp() {
+  Item(2, 1, "[F6] Take 5 Minutes");
+  Item(30, 1, "[ALT]+[D] Drop To DOS");
+  Item(65, 1, "[F9] Quit Door");
+  Item(2, 2, "[F7] Give 5 Minutes");
+  Item(30, 2, "[F10] Chat Mode");
+}
+
+}  // namespace
+
+void HideCursor() {
+  ReadShapeOnce();
+  platform::BiosSetCursorShape(kNoCursor);
+}
+
+void RestoreCursor() {
+  ReadShapeOnce();
+  platform::BiosSetCursorShape(static_cast<std::uint16_t>(SavedCursorShape));
+}
+
+void DrawStatusBar(bool clear) {
+  platform::Console& console = platform::TheConsole();
+  HideCursor();
+  const int column = console.WhereX();
+  const int row = console.WhereY();
+  const std::uint8_t attribute = console.Attribute();
+
+  console.SetWindow(1, 24, 80, 25);
+  console.SetAttribute(0x70);
+  if (clear) console.ClearWindow();
+  if (HelpMode) {
+    DrawHelp();
+  } else {
+    DrawInformation();
+  }
+
+  console.SetWindow(1, 1, 80, 23);
+  console.GotoXY(column, row);
+  console.SetAttribute(attribute);
+  RestoreCursor();
+}
+
+void ResetStatusBar() {
+  HelpMode = false;
+  SavedCursorShape = -1;
+}
+
+}  // namespace console

@@ -1,0 +1,23 @@
+// The virtual PC's I/O port bus: PortIn and PortOut reach the device that
+// owns the port; a port with no device reads FFh and ignores writes.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+class PortDevice {
+ public:
+  virtual ~PortDevice() = default;
+  // offset: the port minus the device's base port.
+  virtual std::uint8_t Read(std::uint16_t offset) = 0;
+  virtual void Write(std::uint16_t offset, std::uint8_t value) = 0;
+};
+
+void AttachPorts(std::uint16_t base, std::uint16_t count, PortDevice* device);
+void DetachPorts(PortDevice* device);
+
+std::uint8_t PortIn(std::uint16_t port);
+void PortOut(std::uint16_t port, std::uint8_t value);
+
+}  // namespace platform

@@ -1,0 +1,17 @@
+#include "term/ansi_color.h"
+
+namespace term {
+
+std::string AnsiColorCode(std::uint8_t attribute) {
+  std::string code = "\x1B[0";
+  if (attribute & 0x80) code += ";5";
+  if (attribute & 0x08) code += ";1";
+  code += ";3";
+  code += static_cast<char>('0' + kAnsiDigitOfPcColor[attribute & 7]);
+  code += ";4";
+  code += static_cast<char>('0' + kAnsiDigitOfPcColor[(attribute >> 4) & 7]);
+  code += 'm';
+  return code;
+}
+
+}  // namespace term

@@ -1,0 +1,23 @@
+// Everything the door shows goes to the local screen through the local ANSI
+// emulator and, in a remote session, unchanged to the caller.
+#pragma once
+
+#include <string_view>
+
+namespace term {
+
+void DoorWrite(std::string_view text);
+// The text, then CR LF in light grey on black, then the colour in force
+// after the text again.
+void DoorWriteLn(std::string_view text);
+// Does nothing at all without ANSI graphics.
+void DoorColor(int foreground, int background);
+// Clears both screens and redraws the status bar.
+void DoorClearScreen();
+// Does nothing without ANSI graphics.
+void DoorGotoXY(int column, int row);
+
+int CurrentForeground();  // 0 to 15
+int CurrentBackground();  // 0 to 15; 8 and above: blink
+
+}  // namespace term

@@ -1,0 +1,255 @@
+#include "term/local_ansi.h"
+
+#include <array>
+
+#include "platform/console.h"
+#include "term/ansi_color.h"
+
+namespace term {
+namespace {
+
+constexpr std::uint8_t kEsc = 27;
+constexpr std::size_t kMaxPending = 255;
+
+// The pending sequence: ESC, "[", parameter characters. Its length is the
+// state: 0 Idle, 1 Escape, 2 Bracket, more Parameters.
+struct Emulator {
+  std::array<std::uint8_t, kMaxPending> pending{};
+  std::size_t length = 0;
+  int saved_column = 1;
+  int saved_row = 1;
+};
+
+Emulator emulator;
+
+platform::Console& Screen() {
+  return platform::TheConsole();
+}
+
+bool IsDigit(std::uint8_t c) {
+  return c >= '0' && c <= '9';
+}
+
+void MoveBy(int columns, int rows) {
+  platform::Console& console = Screen();
+  console.GotoXY(console.WhereX() + columns, console.WhereY() + rows);
+}
+
+// Reads the parameters of a finished sequence from the front, as the
+// commands ask for them.
+class ParameterText {
+ public:
+  ParameterText(const std::uint8_t* text, std::size_t length) : text_(text), length_(length) {}
+
+  // The run of digits at the front; 0 when there is none.
+  int Take() {
+    long value = 0;
+    while (pos_ < length_ && IsDigit(text_[pos_])) {
+      if (value < 1000000) value = value * 10 + (text_[pos_] - '0');
+      ++pos_;
+    }
+    return static_cast<int>(value);
+  }
+  bool NextIs(std::uint8_t c) const { return pos_ < length_ && text_[pos_] == c; }
+  bool NextIsDigit() const { return pos_ < length_ && IsDigit(text_[pos_]); }
+  void Skip() { ++pos_; }
+
+ private:
+  const std::uint8_t* text_;
+  std::size_t length_;
+  std::size_t pos_ = 0;
+};
+
+void ApplyGraphicRendition(int parameter) {
+  platform::Console& console = Screen();
+  std::uint8_t attr = console.Attribute();
+  if (parameter == 0) {
+    attr = 0x07;
+  } else if (parameter == 1) {
+    attr |= 0x08;
+  } else if (parameter == 5) {
+    attr |= 0x80;
+  } else if (parameter >= 30 && parameter <= 37) {
+    attr = static_cast<std::uint8_t>((attr & 0xF8) | kPcColorOfAnsiDigit[parameter - 30]);
+  } else if (parameter >= 40 && parameter <= 47) {
+    attr = static_cast<std::uint8_t>((attr & 0x8F) | (kPcColorOfAnsiDigit[parameter - 40] << 4));
+  }
+  console.SetAttribute(attr);
+}
+
+// A finished sequence with parameters: the text after ESC "[" and the final.
+void RunParameterSequence(ParameterText params, std::uint8_t final) {
+  platform::Console& console = Screen();
+  switch (final) {
+    case 'A':
+      MoveBy(0, -params.Take());
+      break;
+    case 'B':
+      MoveBy(0, params.Take());
+      break;
+    case 'C':
+      MoveBy(params.Take(), 0);
+      break;
+    case 'D':
+      MoveBy(-params.Take(), 0);
+      break;
+    case 'H':
+    case 'F': {
+      int row = params.Take();
+      if (!params.NextIs(';')) {
+        console.GotoXY(1, row);
+      } else {
+        params.Skip();
+        if (params.NextIsDigit()) console.GotoXY(params.Take(), row);
+      }
+      break;
+    }
+    case 'J':
+      if (params.Take() == 2) console.ClearWindow();
+      break;
+    case 'm':
+      ApplyGraphicRendition(params.Take());
+      while (params.NextIs(';')) {
+        params.Skip();
+        ApplyGraphicRendition(params.Take());
+      }
+      break;
+    default:
+      break;  // unsupported: dropped
+  }
+}
+
+void Idle(std::uint8_t ch) {
+  platform::Console& console = Screen();
+  switch (ch) {
+    case kEsc:
+      emulator.pending[0] = kEsc;
+      emulator.length = 1;
+      return;
+    case 0:
+      return;
+    case 8:
+    case 127:
+      if (console.WhereX() > 1) console.WriteString("\b \b");
+      return;
+    case 9:
+      do {
+        console.WriteChar(' ');
+      } while (console.WhereX() % 8 != 1);
+      return;
+    case 12:
+      console.ClearWindow();
+      return;
+    default:
+      console.WriteChar(ch);
+  }
+}
+
+void Escape(std::uint8_t ch) {
+  platform::Console& console = Screen();
+  if (ch == '[') {
+    emulator.pending[1] = '[';
+    emulator.length = 2;
+    return;
+  }
+  console.WriteChar(kEsc);
+  if (ch == kEsc) return;  // the new ESC stays pending
+  console.WriteChar(ch);
+  emulator.length = 0;
+}
+
+void Bracket(std::uint8_t ch) {
+  platform::Console& console = Screen();
+  if (IsDigit(ch)) {
+    emulator.pending[2] = ch;
+    emulator.length = 3;
+    return;
+  }
+  emulator.length = 0;
+  switch (ch) {
+    case 'A':
+      MoveBy(0, -1);
+      break;
+    case 'B':
+      MoveBy(0, 1);
+      break;
+    case 'C':
+      MoveBy(1, 0);
+      break;
+    case 'D':
+      MoveBy(-1, 0);
+      break;
+    case 'H':
+    case 'F':
+      console.GotoXY(1, 1);
+      break;
+    case 'K':
+      console.ClearToEndOfLine();
+      break;
+    case 's':
+      emulator.saved_column = console.WhereX();
+      emulator.saved_row = console.WhereY();
+      break;
+    case 'u':
+      console.GotoXY(emulator.saved_column, emulator.saved_row);
+      break;
+    default:
+      break;  // a final that does nothing: dropped
+  }
+}
+
+void Parameters(std::uint8_t ch) {
+  if (IsDigit(ch) || ch == ';') {
+    if (emulator.length < kMaxPending) emulator.pending[emulator.length++] = ch;
+    return;
+  }
+  std::size_t length = emulator.length;
+  emulator.length = 0;
+  RunParameterSequence(ParameterText(emulator.pending.data() + 2, length - 2), ch);
+}
+
+}  // namespace
+
+void LocalAnsiChar(std::uint8_t ch) {
+  switch (emulator.length) {
+    case 0:
+      Idle(ch);
+      break;
+    case 1:
+      Escape(ch);
+      break;
+    case 2:
+      Bracket(ch);
+      break;
+    default:
+      Parameters(ch);
+      break;
+  }
+}
+
+void LocalAnsiWrite(std::string_view text) {
+  for (char c : text) LocalAnsiChar(static_cast<std::uint8_t>(c));
+}
+
+void LocalColor(int foreground, int background) {
+  LocalAnsiWrite(AnsiColorCode(static_cast<std::uint8_t>(background * 16 | foreground)));
+}
+
+AnsiState LocalAnsiState() {
+  switch (emulator.length) {
+    case 0:
+      return AnsiState::kIdle;
+    case 1:
+      return AnsiState::kEscape;
+    case 2:
+      return AnsiState::kBracket;
+    default:
+      return AnsiState::kParameters;
+  }
+}
+
+void ResetLocalAnsi() {
+  emulator = Emulator{};
+}
+
+}  // namespace term
