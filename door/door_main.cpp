@@ -1,13 +1,114 @@
 #include "door/door_main.h"
 
+#include <string>
+
+#include "comm/modem.h"
+#include "door/answer_log.h"
+#include "door/product.h"
+#include "platform/command_line.h"
+#include "platform/dos_error.h"
+#include "platform/dos_string.h"
+#include "platform/text_file.h"
 #include "session/door_session.h"
 #include "session/door_start.h"
+#include "term/door_input.h"
+#include "term/door_output.h"
+#include "term/show_file.h"
 
 namespace door {
+namespace {
+
+const std::string kRule(71, '-');
+
+bool IsAgreement(const std::string& answer) {
+  return answer == "YES" || answer == "yes";
+}
+bool IsRefusal(const std::string& answer) {
+  return answer == "NO!" || answer == "no!";
+}
+
+std::string CallerLine(const std::string& rest) {
+  return platform::Cut255(session::DoorSession.UserName + " calling from " +
+                          session::DoorSession.Location + rest);
+}
+
+std::string AskForAnswer() {
+  for (;;) {
+    term::DoorGotoXY(75, 22);
+    term::DoorColor(7, 1);
+    term::DoorWrite("   ");
+    term::DoorGotoXY(75, 22);
+    std::string answer = term::DoorReadLine(3);
+    if (IsAgreement(answer) || IsRefusal(answer)) return answer;
+  }
+}
+
+void WriteClosingLine() {
+  term::DoorWriteLn("");
+  term::DoorWriteLn(kClosingLine);
+}
+
+void ConfigurationErrorMessage(const char* missing, const char* dots) {
+  term::DoorWriteLn(kErrorTitle);
+  term::DoorWriteLn(std::string("You Must Specify ") + missing + " File Name In Your Config File!");
+  term::DoorWriteLn(std::string("Run RODAZ!.EXE") + dots);
+  term::DoorWriteLn("USER : Inform SysOp Of Error!");
+  term::DoorColor(7, 0);
+}
+
+}  // namespace
 
 void DoorMain() {
   session::DoorStart();
-  session::DoorSession.DoorTitle = "Quorvel V1.0";
+  session::DoorSession.DoorTitle = kTitle;
+
+  const std::string config_name = platform::ParamStr(1);
+  platform::TextReader config;
+  if (int error = config.Open(config_name); error != 0) {
+    platform::FailUncheckedFileError(error, config_name);
+  }
+  AnswerLog log;  // closed on every way out of here, the program's end included
+  log.Open();
+  log.WriteRecord({kBanner});
+
+  std::string line;
+  for (int i = 0; i < 6; ++i) line = config.ReadLine();
+  if (int error = config.TakeError(); error != 0)
+    platform::FailUncheckedFileError(error, config_name);
+  if (line.empty()) {
+    term::DoorColor(1, 0);
+    ConfigurationErrorMessage("Disclaimer", "...");
+    return;
+  }
+
+  term::DoorClearScreen();
+  term::DoorShowFile(line, true);
+  const std::string answer = AskForAnswer();
+
+  if (IsAgreement(answer)) {
+    log.WriteRecord({kRule, CallerLine(" has agreed to disclaimer terms."), kRule, "", ""});
+    term::DoorColor(7, 0);
+    WriteClosingLine();
+    return;
+  }
+
+  log.WriteRecord({kRule, CallerLine(" has entered " + answer + " and"),
+                   "therefore has not agreed to disclaimer terms.", kRule, "", ""});
+  line = config.ReadLine();
+  if (line.empty()) {
+    term::DoorColor(1, 0);
+    term::DoorClearScreen();
+    ConfigurationErrorMessage("Not Agreed", "....");
+    comm::DoorHangUp();
+    return;
+  }
+  term::DoorColor(7, 0);
+  term::DoorClearScreen();
+  term::DoorShowFile(line, true);
+  term::DoorWrite("Press any key...");
+  term::DoorGetKey();
+  WriteClosingLine();
+  comm::DoorHangUp();
 }
 
 }  // namespace door

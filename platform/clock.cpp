@@ -67,6 +67,7 @@ void SimulatedClock::SetTime(int hour, int minute, int second) {
 }
 
 TimeOfDay SimulatedClock::Now() {
+  micros_ += step_per_read_;
   std::uint64_t into_day = (micros_ - day_start_micros_) % kMicrosPerDay;
   std::uint64_t seconds = into_day / 1000000u;
   return TimeOfDay{static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),

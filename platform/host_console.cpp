@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include "platform/console.h"
+#include "platform/dos_interrupts.h"
+#include "platform/dos_services.h"
 
 namespace platform {
 

@@ -27,6 +27,7 @@ class HostConsole {
  private:
   std::unique_ptr<NcursesDisplay> display_;
   std::unique_ptr<HeadlessConsoleDevice> headless_;
+  int wake_fd_ = -1;
 };
 
 // True when the controlling terminal is the same device as descriptor fd.

@@ -231,6 +231,10 @@ void NcursesDisplay::Show(const ScreenMemory& screen, int column, int row, bool 
   doupdate();
 }
 
+int NcursesDisplay::Descriptor() const {
+  return terminal_->fd;
+}
+
 void NcursesDisplay::Beep() {
   if (!closed_) beep();
 }

@@ -20,6 +20,8 @@ class NcursesDisplay : public ConsoleDevice {
   void WaitForKey(int timeout_ms) override;
   void Show(const ScreenMemory& screen, int column, int row, bool cursor_visible) override;
   void Beep() override;
+  // The terminal's descriptor, to wait on for keys.
+  int Descriptor() const;
 
   // Hands the terminal back (endwin) and, on Resume, takes it again; for a
   // program run on the sysop's terminal.

@@ -2,11 +2,13 @@
 
 #include <string>
 
+#include "comm/uart.h"
 #include "console/status_bar.h"
 #include "platform/clock.h"
 #include "platform/command_line.h"
 #include "platform/console.h"
 #include "platform/dos_number.h"
+#include "platform/multitasker.h"
 #include "platform/program_end.h"
 #include "platform/screen_rect.h"
 #include "session/door_session.h"
@@ -40,6 +42,7 @@ void SetStartMode(StartMode mode) {
 }
 
 void DoorStart() {
+  platform::DetectMultitasker();
   platform::InstallExitStep(DoorExit);
   if (platform::TheConsole().StartupVideoMode() == 7)
     platform::VideoSegment = platform::kMonoTextSegment;
@@ -50,6 +53,10 @@ void DoorStart() {
     PrintSessionReport();
     platform::EndProgram(0);
   }
+
+  comm::ComOpen(DoorSession.ComPort);
+  comm::ComSetParams(DoorSession.LockedBaud != 0 ? DoorSession.LockedBaud : DoorSession.BaudRate, 8,
+                     0, 1);
 
   platform::TimeOfDay now = platform::TheClock().Now();
   DoorSession.LogonTime = {static_cast<std::uint16_t>(now.hour),
@@ -67,6 +74,7 @@ void DoorStart() {
 
 void DoorExit() {
   term::DoorColor(7, 0);
+  comm::ComClose();
   platform::Console& console = platform::TheConsole();
   console.SetAttribute(7);
   console.SetWindow(1, 24, 80, 25);

@@ -1,0 +1,72 @@
+#include "console/dos_shell.h"
+
+#include <string>
+
+#include "platform/console.h"
+#include "platform/dos_error.h"
+#include "platform/dos_name.h"
+#include "platform/dos_services.h"
+#include "platform/screen_rect.h"
+#include "session/door_session.h"
+#include "term/ansi_color.h"
+#include "term/door_output.h"
+
+namespace console {
+
+ScreenImage ShellScreen{};
+
+void DosShell() {
+  platform::Console& local = platform::TheConsole();
+  const int column = local.WhereX();
+  const int row = local.WhereY();
+  const int foreground = term::CurrentForeground();
+  const int background = term::CurrentBackground();
+  platform::SaveScreenRect(1, 1, 80, 25, ShellScreen.data());
+
+  term::DoorColor(14, 0);
+  term::DoorWriteLn("");
+  term::DoorWriteLn("Your sysop has dropped to DOS.....");
+
+  const int drive = platform::GetCurrentDrive();
+  const std::string directory = platform::GetCurrentDirectory();
+
+  local.SetAttribute(7);
+  local.ClearWindow();
+  local.WriteLine("Type EXIT to return to the door.....");
+  local.Refresh();
+
+  platform::TheProgramRunner().Run(platform::MapDosName(platform::CommandInterpreter()));
+
+  platform::SelectDrive(drive);
+  if (int error = platform::ChangeDirectory(directory); error != 0) {
+    platform::FailUncheckedFileError(error, directory);
+  }
+  platform::RestoreScreenRect(1, 1, 80, 25, ShellScreen.data());
+  local.GotoXY(column, row);
+  term::DoorColor(foreground, background);
+  term::DoorClearScreen();
+  ResendScreen(ShellScreen);
+  term::DoorColor(foreground, background);
+  term::DoorWrite(" \b");
+  term::DoorGotoXY(column, row);
+}
+
+void ResendScreen(const ScreenImage& image) {
+  std::uint8_t last_attribute = 0;
+  const bool ansi = session::DoorSession.AnsiGraphics;
+  for (int row = 1; row <= 23; ++row) {
+    const int last_column = row == 23 ? 78 : 80;
+    for (int column = 1; column <= last_column; ++column) {
+      const int offset = platform::ScreenMemory::Offset(column, row);
+      const std::uint8_t attribute = image[static_cast<std::size_t>(offset) + 1];
+      if (ansi && attribute != last_attribute) {
+        last_attribute = attribute;
+        term::DoorWrite(term::AnsiColorCode(attribute));
+      }
+      term::DoorWrite(std::string_view(
+          reinterpret_cast<const char*>(&image[static_cast<std::size_t>(offset)]), 1));
+    }
+  }
+}
+
+}  // namespace console

@@ -1,0 +1,44 @@
+#include "console/sysop_keys.h"
+
+#include "console/chat.h"
+#include "console/dos_shell.h"
+#include "console/status_bar.h"
+#include "platform/console.h"
+#include "platform/program_end.h"
+#include "session/door_session.h"
+
+namespace console {
+
+std::uint8_t SysopKey() {
+  platform::Console& local = platform::TheConsole();
+  std::uint8_t key = local.ReadKey();
+  if (key != 0) return key;
+  session::DoorSessionRecord& s = session::DoorSession;
+  switch (local.ReadKey()) {
+    case kScanAltD:
+      DosShell();
+      break;
+    case kScanF6:
+      s.MinutesAllowed = static_cast<std::int16_t>(s.MinutesAllowed - 5);
+      DrawStatusBar(false);
+      break;
+    case kScanF7:
+      s.MinutesAllowed = static_cast<std::int16_t>(s.MinutesAllowed + 5);
+      DrawStatusBar(false);
+      break;
+    case kScanF9:
+      platform::EndProgram(0);
+    case kScanF10:
+      if (!InChat) ChatMode();
+      break;
+    case kScanHome:
+      HelpMode = !HelpMode;
+      DrawStatusBar(true);
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+}  // namespace console

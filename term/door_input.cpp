@@ -1,0 +1,93 @@
+#include "term/door_input.h"
+
+#include "comm/uart.h"
+#include "console/status_bar.h"
+#include "console/sysop_keys.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/multitasker.h"
+#include "platform/program_end.h"
+#include "session/door_session.h"
+#include "term/door_output.h"
+
+namespace term {
+namespace {
+
+constexpr std::int32_t kSecondsPerDay = 86400;
+constexpr int kWatchdogPeriods = 3;
+
+std::int32_t SecondsNow() {
+  return platform::SecondsSinceMidnight(platform::TheClock().Now());
+}
+
+std::int32_t SecondsSince(std::int32_t start) {
+  std::int32_t now = SecondsNow();
+  return now >= start ? now - start : now + kSecondsPerDay - start;
+}
+
+[[noreturn]] void EndSession(const char* message, bool pause) {
+  DoorGotoXY(1, 23);
+  DoorColor(14, 0);
+  DoorWriteLn("");
+  DoorWriteLn(message);
+  if (pause) platform::TheConsole().Pause(1000);
+  platform::EndProgram(0);
+}
+
+[[noreturn]] void EndForLostCarrier() {
+  EndSession("Loss of Carrier Detected!  Returning to BBS!", false);
+}
+
+}  // namespace
+
+std::uint8_t DoorGetKey() {
+  platform::Console& local = platform::TheConsole();
+  const bool remote = session::DoorSession.BaudRate != 0;
+  for (;;) {
+    std::int32_t period_start = SecondsNow();
+    console::DrawStatusBar(false);
+    int periods = 0;
+    if (remote && !comm::ComCarrier()) EndForLostCarrier();
+
+    while (!local.KeyPressed() && !(remote && comm::ComCharReady())) {
+      if (SecondsSince(period_start) > 60) {
+        console::DrawStatusBar(false);
+        period_start = SecondsNow();
+        if (++periods == kWatchdogPeriods) EndSession("Keyboard input time has expired!", true);
+      }
+      if (session::MinutesLeft() < 1) EndSession("Sorry, your time has expired!", true);
+      // A caller who hangs up at a prompt is noticed at once, not only when
+      // the inactivity limit runs out.
+      if (remote && !comm::ComCarrier()) EndForLostCarrier();
+      if (platform::MultitaskerKind != platform::kNoMultitasker) platform::ReleaseTimeSlice();
+    }
+
+    if (local.KeyPressed()) {
+      if (std::uint8_t key = console::SysopKey(); key != 0) return key;
+      continue;
+    }
+    return comm::ComGetChar();
+  }
+}
+
+std::string DoorReadLine(int max_length) {
+  if (max_length <= 0) max_length = 80;
+  std::string line;
+  for (;;) {
+    std::uint8_t key = DoorGetKey();
+    if (key == 8) {
+      if (!line.empty()) {
+        line.pop_back();
+        DoorWrite("\b");
+      }
+    } else if (key == '\r') {
+      DoorWriteLn("");
+      return line;
+    } else if (static_cast<int>(line.size()) < max_length && line.size() < 255) {
+      line += static_cast<char>(key);
+      DoorWrite(std::string_view(&line.back(), 1));
+    }
+  }
+}
+
+}  // namespace term

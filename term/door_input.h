@@ -1,0 +1,20 @@
+// The door's one way of waiting for a key, with the session's watchdogs,
+// and its line editor.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace term {
+
+// A key from the sysop (an ordinary key that SysopKey passes on) or a byte
+// from the caller. While it waits it keeps the status bar current and ends
+// the program on a lost carrier, three minutes without a key, or when the
+// caller's time is used up.
+std::uint8_t DoorGetKey();
+
+// A line of at most max_length characters (80 when 0 or less), echoed to
+// both sides, BS erasing, CR ending it.
+std::string DoorReadLine(int max_length);
+
+}  // namespace term
