@@ -50,10 +50,12 @@ TEST(DoorStartupE2E, LocalLogonRepeatsThePromptUntilANameIsTyped) {
   ASSERT_TRUE(terminal.WaitUntil([&] { return terminal.Row(3) == "■ Please enter your name:"; }))
       << terminal.ScreenText();
   terminal.Send("Jane Caller\r");
-  EXPECT_EQ(terminal.WaitExit(), 0);
-  EXPECT_EQ(terminal.ScreenText().find("Please enter"),
-            std::string::npos)  // the screen was cleared
+  ASSERT_TRUE(terminal.WaitUntil([&] { return terminal.Row(24).find("Jane Caller") == 1; }))
       << terminal.ScreenText();
+  EXPECT_EQ(terminal.ScreenText().find("Please enter"), std::string::npos)  // the screen was cleared
+      << terminal.ScreenText();
+  terminal.Send("YES\r");
+  EXPECT_EQ(terminal.WaitExit(), 0) << terminal.ScreenText();
 }
 
 TEST(DoorStartupE2E, CheckPrintsTheSessionWithoutTakingTheScreen) {
