@@ -1,24 +1,260 @@
 #include "comm/uart.h"
 
-namespace comm {
+#include <array>
 
-// No port can be opened yet: the driver behaves as a closed port does.
-void ComOpen(std::int16_t) {}
-void ComClose() {}
-void ComSetParams(std::int32_t, std::int16_t, std::int16_t, std::int16_t) {}
+#include "platform/clock.h"
+#include "platform/interrupts.h"
+#include "platform/port_bus.h"
+#include "platform/spin_wait.h"
+#include "session/door_session.h"
+
+namespace comm {
+namespace {
+
+// Registers, as offsets from the base port.
+constexpr std::uint16_t kData = 0, kInterruptEnable = 1, kInterruptId = 2, kFifoControl = 2;
+constexpr std::uint16_t kLineControl = 3, kModemControl = 4, kLineStatus = 5, kModemStatus = 6;
+
+constexpr std::uint8_t kXon = 0x11, kXoff = 0x13;
+constexpr std::uint8_t kEndOfInterrupt = 0x20;
+
+struct PortEntry {
+  std::uint16_t base;
+  std::uint8_t vector;
+  std::uint8_t mask;
+};
+constexpr std::array<PortEntry, 4> kPorts = {{
+    {0x3F8, 0x0C, 0x10},
+    {0x2F8, 0x0B, 0x08},
+    {0x3E8, 0x0C, 0x10},
+    {0x2E8, 0x0B, 0x08},
+}};
+
+struct Driver {
+  bool open = false;
+  std::uint16_t base = 0;
+  std::uint8_t vector = 0;
+  std::uint8_t irq_mask = 0;
+  std::uint16_t controller = 0;
+  bool second_controller = false;
+  platform::InterruptHandler saved_vector = nullptr;
+  std::array<std::uint8_t, kRingSize> ring{};
+  // Only ComGetChar moves read; only the interrupt handler moves write.
+  std::uint16_t read = 0;
+  std::uint16_t write = 0;
+  bool cts_flow = true;
+  bool xon_xoff_flow = true;
+  bool xoff_received = false;
+};
+
+Driver driver;
+
+std::uint8_t In(std::uint16_t reg) {
+  return platform::PortIn(static_cast<std::uint16_t>(driver.base + reg));
+}
+void Out(std::uint16_t reg, std::uint8_t value) {
+  platform::PortOut(static_cast<std::uint16_t>(driver.base + reg), value);
+}
+
+// Waits for a modem or line status bit, counting tick changes against the
+// byte's budget; false when the budget runs out.
+bool WaitForStatus(std::uint16_t reg, std::uint8_t bit, std::uint16_t& noted_tick, int& budget) {
+  while ((In(reg) & bit) == 0) {
+    std::uint16_t tick = platform::TickCount();
+    if (tick != noted_tick) {
+      noted_tick = tick;
+      if (--budget <= 0) return false;
+    }
+    platform::SpinWait();
+  }
+  return true;
+}
+
+}  // namespace
+
+void ComOpen(std::int16_t port) {
+  if (driver.open || port < 1 || port > 4) return;
+  const std::int16_t irq = session::DoorSession.ComIrq;
+  driver.second_controller = irq > 7;
+  driver.controller = driver.second_controller ? 0xA0 : 0x20;
+  const PortEntry& entry = kPorts[static_cast<std::size_t>(port - 1)];
+  driver.base = entry.base;
+  if (irq == 0) {
+    driver.vector = entry.vector;
+    driver.irq_mask = entry.mask;
+  } else {
+    driver.vector = static_cast<std::uint8_t>(driver.second_controller ? irq + 0x68 : irq + 8);
+    driver.irq_mask = static_cast<std::uint8_t>(1u << (irq % 8));
+  }
+  In(kData);
+  In(kInterruptId);
+
+  platform::DisableInterrupts();
+  driver.saved_vector = platform::ReadInterruptVector(driver.vector);
+  platform::WriteInterruptVector(driver.vector, ComReceiveInterrupt);
+  driver.read = 0;
+  driver.write = 0;
+  Out(kModemControl, In(kModemControl) | 0x0B);
+  Out(kInterruptEnable, 0x01);
+  const auto mask_port = static_cast<std::uint16_t>(driver.controller + 1);
+  platform::PortOut(mask_port,
+                    static_cast<std::uint8_t>(platform::PortIn(mask_port) & ~driver.irq_mask));
+  platform::EnableInterrupts();
+
+  ComSetFifo(14);
+  driver.open = true;
+}
+
+void ComClose() {
+  if (!driver.open) return;
+  driver.open = false;
+  ComSetFifo(0);
+  platform::DisableInterrupts();
+  const auto mask_port = static_cast<std::uint16_t>(driver.controller + 1);
+  platform::PortOut(mask_port,
+                    static_cast<std::uint8_t>(platform::PortIn(mask_port) | driver.irq_mask));
+  Out(kInterruptEnable, 0x00);
+  Out(kModemControl, In(kModemControl) & 0xF7);
+  platform::WriteInterruptVector(driver.vector, driver.saved_vector);
+  platform::EnableInterrupts();
+  Out(kModemControl, In(kModemControl) & 0xFD);
+}
+
+void ComSetParams(std::int32_t rate, std::int16_t data_bits, std::int16_t parity,
+                  std::int16_t stop_bits) {
+  if (!driver.open) return;
+  ComSetRate(rate);
+  ComSetFormat(data_bits, parity, stop_bits);
+}
+
+void ComSetRate(std::int32_t rate) {
+  if (rate == 0 || driver.base == 0) return;
+  const std::int32_t divisor = 115200 / rate;
+  platform::DisableInterrupts();
+  const std::uint8_t line_control = In(kLineControl);
+  Out(kLineControl, line_control | 0x80);
+  Out(kData, static_cast<std::uint8_t>(divisor & 0xFF));
+  Out(kInterruptEnable, static_cast<std::uint8_t>((divisor >> 8) & 0xFF));
+  Out(kLineControl, line_control);
+  platform::EnableInterrupts();
+}
+
+void ComSetFormat(std::int16_t data_bits, std::int16_t parity, std::int16_t stop_bits) {
+  if (data_bits < 5 || data_bits > 8 || parity < 0 || parity > 2 || stop_bits < 1 ||
+      stop_bits > 2 || driver.base == 0) {
+    return;
+  }
+  auto value = static_cast<std::uint8_t>(data_bits - 5);
+  if (stop_bits == 2) value |= 0x04;
+  if (parity == 2) value |= 0x08;
+  if (parity == 1) value |= 0x18;
+  platform::DisableInterrupts();
+  Out(kLineControl, value);
+  platform::EnableInterrupts();
+}
+
+void ComSetFifo(std::uint16_t trigger_level) {
+  if (driver.base == 0) return;
+  std::uint8_t value = 0x00;
+  switch (trigger_level) {
+    case 1:
+      value = 0x01;
+      break;
+    case 4:
+      value = 0x41;
+      break;
+    case 8:
+      value = 0x81;
+      break;
+    case 14:
+      value = 0xC1;
+      break;
+    default:
+      break;
+  }
+  Out(kFifoControl, value);
+}
+
 bool ComCharReady() {
-  return false;
+  return driver.read != driver.write;
 }
+
 std::uint8_t ComGetChar() {
-  return 255;
+  if (driver.read == driver.write) return 255;
+  const std::uint8_t byte = driver.ring[driver.read];
+  driver.read = static_cast<std::uint16_t>((driver.read + 1) % kRingSize);
+  return byte;
 }
-// No port, no carrier: a remote session without a port ends at once rather
-// than waiting for a caller who cannot be there.
+
+// With no port open there is no caller, so no carrier; no port is read.
 bool ComCarrier() {
-  return false;
+  return driver.open && (In(kModemStatus) & 0x80) != 0;
 }
-void ComSetDtr(bool) {}
-void ComPutChar(std::uint8_t) {}
-void ComSendString(std::string_view) {}
+
+void ComSetDtr(bool on) {
+  if (driver.base == 0) return;
+  const std::uint8_t control = In(kModemControl);
+  Out(kModemControl, on ? (control | 0x01) : (control & 0xFE));
+}
+
+void ComPutChar(std::uint8_t byte) {
+  if (driver.base == 0) return;
+  std::uint16_t noted_tick = platform::TickCount();
+  int budget = kSendTickBudget;
+  Out(kModemControl, In(kModemControl) | 0x0B);
+  if (driver.cts_flow && !WaitForStatus(kModemStatus, 0x10, noted_tick, budget)) return;
+  if (driver.xon_xoff_flow) {
+    while (driver.xoff_received && (In(kModemStatus) & 0x80)) platform::SpinWait();
+  }
+  if (!WaitForStatus(kLineStatus, 0x20, noted_tick, budget)) return;
+  platform::DisableInterrupts();
+  Out(kData, byte);
+  platform::EnableInterrupts();
+}
+
+void ComSendString(std::string_view text) {
+  for (char c : text) ComPutChar(static_cast<std::uint8_t>(c));
+}
+
+void ComReceiveInterrupt() {
+  if ((In(kInterruptId) & 0x07) == 0x04) {
+    do {
+      const std::uint8_t byte = In(kData);
+      if (driver.xon_xoff_flow && byte == kXoff) {
+        driver.xoff_received = true;
+        break;
+      }
+      if (driver.xon_xoff_flow && byte == kXon) {
+        driver.xoff_received = false;
+        break;
+      }
+      driver.xoff_received = false;
+      const auto next = static_cast<std::uint16_t>((driver.write + 1) % kRingSize);
+      // A full ring drops the new byte: what it holds still comes out in order.
+      if (next != driver.read) {
+        driver.ring[driver.write] = byte;
+        driver.write = next;
+      }
+    } while (In(kLineStatus) & 0x01);
+  }
+  if (driver.second_controller) platform::PortOut(0xA0, kEndOfInterrupt);
+  platform::PortOut(0x20, kEndOfInterrupt);
+}
+
+bool ComPortOpen() {
+  return driver.open;
+}
+
+void ResetComDriver() {
+  driver.open = false;
+  driver.base = 0;
+  driver.vector = 0;
+  driver.irq_mask = 0;
+  driver.controller = 0;
+  driver.second_controller = false;
+  driver.saved_vector = nullptr;
+  driver.read = driver.write = 0;
+  driver.xoff_received = false;
+}
 
 }  // namespace comm

@@ -1,5 +1,5 @@
 // The serial port driver: an interrupt-driven receive ring and polled send
-// with flow control on an 8250-family UART.
+// with CTS and XON/XOFF flow control on an 8250-family UART.
 #pragma once
 
 #include <cstdint>
@@ -7,15 +7,26 @@
 
 namespace comm {
 
+inline constexpr std::size_t kRingSize = 1024;
+inline constexpr int kSendTickBudget = 2160;
+
 void ComOpen(std::int16_t port);
 void ComClose();
 void ComSetParams(std::int32_t rate, std::int16_t data_bits, std::int16_t parity,
                   std::int16_t stop_bits);
+void ComSetRate(std::int32_t rate);
+void ComSetFormat(std::int16_t data_bits, std::int16_t parity, std::int16_t stop_bits);
+void ComSetFifo(std::uint16_t trigger_level);
 bool ComCharReady();
 std::uint8_t ComGetChar();  // 255 when the ring is empty
 bool ComCarrier();
 void ComSetDtr(bool on);
 void ComPutChar(std::uint8_t byte);
 void ComSendString(std::string_view text);
+void ComReceiveInterrupt();
+
+bool ComPortOpen();
+// Back to the state at program load (for tests).
+void ResetComDriver();
 
 }  // namespace comm

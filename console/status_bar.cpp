@@ -72,6 +72,7 @@ void DrawStatusBar(bool clear) {
   const int row = console.WhereY();
   const std::uint8_t attribute = console.Attribute();
 
+  console.SetStreaming(false);
   console.SetWindow(1, 24, 80, 25);
   console.SetAttribute(0x70);
   if (clear) console.ClearWindow();
@@ -84,6 +85,7 @@ void DrawStatusBar(bool clear) {
   console.SetWindow(1, 1, 80, 23);
   console.GotoXY(column, row);
   console.SetAttribute(attribute);
+  console.SetStreaming(true);
   RestoreCursor();
 }
 

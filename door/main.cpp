@@ -4,13 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "door/caller_link.h"
 #include "door/door_main.h"
 #include "door/host_options.h"
 #include "platform/command_line.h"
 #include "platform/host_console.h"
+#include "platform/link_factory.h"
 #include "platform/program_end.h"
 #include "platform/signals.h"
 #include "session/door_start.h"
+#include "session/drop_files.h"
 #include "session/startup_error.h"
 
 namespace {
@@ -37,6 +40,10 @@ int main(int argc, char** argv) {
   platform::InstallSignalHandlers();
   platform::SetCommandLine(command_line.parameters);
   if (command_line.options.check) session::SetStartMode(session::StartMode::kCheck);
+
+  platform::SetLinkFactory([&](int port, std::string* error) {
+    return door::MakeCallerLink(command_line.options, port, session::Door32CommHandle, error);
+  });
 
   platform::HostConsole console(ConsoleKind(command_line.options));
   return platform::RunProgram([&] {

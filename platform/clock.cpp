@@ -2,6 +2,8 @@
 
 #include <time.h>
 
+#include "platform/virtual_pc.h"
+
 namespace platform {
 namespace {
 
@@ -47,6 +49,11 @@ void UseClock(Clock* clock) {
 }
 
 std::uint16_t TickCount() {
+  ServiceDevices(ServicePoint::kBusy);
+  return TickCountNoService();
+}
+
+std::uint16_t TickCountNoService() {
   // 1193182 / 65536 ticks per second.
   unsigned __int128 ticks = static_cast<unsigned __int128>(TheClock().MonotonicMicros()) *
                             1193182u / (65536ull * 1000000ull);

@@ -31,8 +31,11 @@ class Clock {
 Clock& TheClock();
 void UseClock(Clock* clock);  // nullptr restores the host clock
 
-// The BIOS tick counter: 1193182/65536 ticks a second, low 16 bits.
+// The BIOS tick counter: 1193182/65536 ticks a second, low 16 bits. Reading
+// it is a moment at which the devices are serviced (once a tick).
 std::uint16_t TickCount();
+// The counter alone, for the device service itself.
+std::uint16_t TickCountNoService();
 
 class SimulatedClock : public Clock {
  public:

@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "platform/program_end.h"
 #include "platform/signals.h"
+#include "platform/virtual_pc.h"
 
 namespace platform {
 namespace {
@@ -48,6 +49,7 @@ void Console::Reset(ConsoleDevice* device) {
   cursor_shape_ = kDefaultCursorShape;
   startup_video_mode_ = device_->StartupVideoMode();
   snow_check_ = false;
+  streaming_ = true;
   shown_generation_ = ~0ull;
 }
 
@@ -99,7 +101,7 @@ void Console::NewLine() {
 }
 
 void Console::WriteChar(std::uint8_t ch) {
-  device_->Stream(ch);
+  if (streaming_) device_->Stream(ch);
   switch (ch) {
     case '\r':
       column_ = left_;
@@ -158,6 +160,7 @@ bool Console::KeyPressed() {
   CheckPendingSignals();
   if (pending_scan_code_ || peeked_key_) return true;
   Refresh();
+  ServiceDevices(ServicePoint::kWait);
   peeked_key_ = device_->PollKey();
   CheckPendingSignals();  // the device may have seen Ctrl-Break
   return peeked_key_.has_value();
@@ -214,6 +217,7 @@ std::string Console::ReadLine() {
 void Console::Pause(int milliseconds) {
   CheckPendingSignals();
   Refresh();
+  ServiceDevices(ServicePoint::kWait);  // what was sent before the pause goes out before it
   Clock& clock = TheClock();
   const std::uint64_t end =
       clock.MonotonicMicros() + static_cast<std::uint64_t>(milliseconds) * 1000;

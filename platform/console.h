@@ -70,6 +70,10 @@ class Console {
   bool SnowCheck() const { return snow_check_; }
   void SetSnowCheck(bool on) { snow_check_ = on; }
 
+  // Whether writes also reach a device that shows text as a stream (the
+  // headless console); the status bar is drawn without it.
+  void SetStreaming(bool on) { streaming_ = on; }
+
   // Shows the screen on the device when anything changed since last time.
   void Refresh();
 
@@ -90,6 +94,7 @@ class Console {
   std::uint16_t cursor_shape_ = kDefaultCursorShape;
   int startup_video_mode_ = 3;
   bool snow_check_ = false;
+  bool streaming_ = true;
   std::uint64_t shown_generation_ = ~0ull;
   int shown_column_ = 0, shown_row_ = 0;
   std::uint16_t shown_shape_ = 0;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/virtual_pc.h"
+
 namespace platform {
 namespace {
 
@@ -64,10 +66,12 @@ void RemoveWakeDescriptor(int fd) {
 }
 
 void HostIdle() {
+  ServiceDevices(ServicePoint::kWait);  // the caller gets what is buffered before the door sleeps
   std::vector<pollfd> fds;
   for (int fd : WakeDescriptors()) fds.push_back(pollfd{fd, POLLIN, 0});
   // A signal cuts the wait short, so a hang-up is seen at once.
   ::poll(fds.data(), fds.size(), kIdleMilliseconds);
+  ServiceDevices(ServicePoint::kWait);
 }
 
 }  // namespace platform

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/interrupts.h"
+#include "platform/virtual_pc.h"
+
 namespace platform {
 namespace {
 

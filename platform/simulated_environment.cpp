@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/virtual_pc.h"
+
 namespace platform {
 
 const EnvironmentAnswers kPlainDos{"MS-DOS 6", 0xFF, 0x00, 6, 22};
@@ -47,6 +49,7 @@ void SimulatedEnvironment::IdleHalt(std::uint16_t dx, std::uint16_t ax) {
 void SimulatedEnvironment::Release() {
   ++releases_;
   if (clock_ != nullptr) clock_->Sleep(release_ms_);
+  ServiceDevices(ServicePoint::kWait);
 }
 
 }  // namespace platform

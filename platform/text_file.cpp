@@ -120,19 +120,24 @@ std::string TextReader::ReadLine() {
   return text;
 }
 
-std::int32_t TextReader::ReadNumber() {
-  if (Failed()) return 0;
+std::string TextReader::ReadNumberText() {
+  std::string text;
+  if (Failed()) return text;
   int c = Peek();
   while (c >= 0 && c <= 0x20) {
     Advance();
     c = Peek();
   }
-  std::string text;
   while (c > 0x20 && text.size() < kMaxNumberText) {
     text += static_cast<char>(c);
     Advance();
     c = Peek();
   }
+  return text;
+}
+
+std::int32_t TextReader::ReadNumber() {
+  std::string text = ReadNumberText();
   if (text.empty()) return 0;
   std::optional<std::int32_t> value = ParseDosNumber(text);
   if (!value) {

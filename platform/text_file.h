@@ -41,6 +41,12 @@ class TextReader {
   std::int32_t ReadNumber();
   // A number read, then past the line end.
   std::int32_t ReadNumberLine();
+  // The text a number read would take (blanks and line ends skipped, then
+  // the run of up to 32 characters above 20h), unconverted; "" at the end
+  // of the file or after an error.
+  std::string ReadNumberText();
+  // Makes the reader fail as a malformed number does.
+  void SetReadError(int dos_error) { error_ = dos_error; }
 
   // At a Ctrl-Z or the end of the data.
   bool AtEof();

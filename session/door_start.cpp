@@ -8,9 +8,11 @@
 #include "platform/command_line.h"
 #include "platform/console.h"
 #include "platform/dos_number.h"
+#include "platform/link_factory.h"
 #include "platform/multitasker.h"
 #include "platform/program_end.h"
 #include "platform/screen_rect.h"
+#include "platform/virtual_pc.h"
 #include "session/door_session.h"
 #include "session/read_config.h"
 #include "session/session_report.h"
@@ -54,6 +56,13 @@ void DoorStart() {
     platform::EndProgram(0);
   }
 
+  if (DoorSession.ComPort >= 1 && DoorSession.ComPort <= 4) {
+    const int irq = DoorSession.ComIrq != 0 ? DoorSession.ComIrq
+                                            : platform::kComStandardIrq[DoorSession.ComPort - 1];
+    std::string error;
+    if (!platform::PrepareComPort(DoorSession.ComPort, irq, &error))
+      StartupError("\xFE ERROR: " + error);
+  }
   comm::ComOpen(DoorSession.ComPort);
   comm::ComSetParams(DoorSession.LockedBaud != 0 ? DoorSession.LockedBaud : DoorSession.BaudRate, 8,
                      0, 1);

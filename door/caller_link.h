@@ -1,0 +1,17 @@
+// The caller's link on the host, made from the --com option.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "door/host_options.h"
+#include "platform/serial_link.h"
+
+namespace door {
+
+// The link for COM port `port` as the options wire it: --com, else the
+// socket of a DOOR32.SYS (door32_handle >= 0), else /dev/ttyS<port-1>.
+std::unique_ptr<platform::SerialLink> MakeCallerLink(const HostOptions& options, int port,
+                                                     int door32_handle, std::string* error);
+
+}  // namespace door

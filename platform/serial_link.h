@@ -1,0 +1,35 @@
+// The line side of a virtual UART: what the caller's bytes travel over on
+// the host (a serial device, a socket, standard I/O, or a test's peer).
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+class SerialLink {
+ public:
+  virtual ~SerialLink() = default;
+
+  // Takes what the host has for the door into the link's buffer, without
+  // blocking; and pushes buffered output out, without blocking.
+  virtual void Fetch() = 0;
+  virtual void Flush() = 0;
+
+  virtual bool InputReady() const = 0;
+  virtual std::uint8_t TakeInput() = 0;
+
+  // False while the output buffer is full and the host takes nothing; may
+  // wait a moment for room, never long.
+  virtual bool CanTransmit() = 0;
+  virtual void Transmit(std::uint8_t byte) = 0;
+
+  virtual bool Carrier() = 0;      // DCD
+  virtual bool ClearToSend() = 0;  // CTS
+  virtual void SetModemControl(bool dtr, bool rts) = 0;
+  // The UART's divisor and line control, for a link with a real line.
+  virtual void Configure(std::uint16_t /*divisor*/, std::uint8_t /*line_control*/) {}
+  // A descriptor that becomes readable when input comes, or -1.
+  virtual int WakeDescriptor() const { return -1; }
+};
+
+}  // namespace platform

@@ -1,0 +1,71 @@
+// An in-memory caller for tests: the test puts bytes in, reads what the
+// door sent, and works the carrier and CTS switches.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/serial_link.h"
+
+namespace platform {
+
+class TestLink : public SerialLink {
+ public:
+  void CallerSends(std::string_view bytes) {
+    for (char c : bytes) to_door_.push_back(static_cast<std::uint8_t>(c));
+  }
+  // What the door sent, taken (the next call sees only newer bytes).
+  std::string TakeSent() { return std::exchange(sent_, {}); }
+  const std::string& sent() const { return sent_; }
+  std::size_t unread() const { return to_door_.size(); }
+
+  void SetCarrier(bool on) { carrier_ = on; }
+  void SetClearToSend(bool on) { cts_ = on; }
+  // A caller that takes nothing: the transmitter never empties.
+  void SetWritable(bool on) { writable_ = on; }
+  bool dtr() const { return dtr_; }
+  bool rts() const { return rts_; }
+  // Every change of DTR, oldest first.
+  const std::vector<bool>& dtr_changes() const { return dtr_changes_; }
+  std::uint16_t divisor() const { return divisor_; }
+  std::uint8_t line_control() const { return line_control_; }
+  // The carrier follows DTR, as a modem's does when it hangs up.
+  void SetCarrierFollowsDtr(bool on) { carrier_follows_dtr_ = on; }
+
+  void Fetch() override {}
+  void Flush() override {}
+  bool InputReady() const override { return !to_door_.empty(); }
+  std::uint8_t TakeInput() override {
+    std::uint8_t b = to_door_.front();
+    to_door_.pop_front();
+    return b;
+  }
+  bool CanTransmit() override { return writable_; }
+  void Transmit(std::uint8_t byte) override { sent_ += static_cast<char>(byte); }
+  bool Carrier() override { return carrier_; }
+  bool ClearToSend() override { return cts_; }
+  void SetModemControl(bool dtr, bool rts) override {
+    if (dtr != dtr_) dtr_changes_.push_back(dtr);
+    dtr_ = dtr;
+    rts_ = rts;
+    if (carrier_follows_dtr_ && !dtr) carrier_ = false;
+  }
+  void Configure(std::uint16_t divisor, std::uint8_t line_control) override {
+    divisor_ = divisor;
+    line_control_ = line_control;
+  }
+
+ private:
+  std::deque<std::uint8_t> to_door_;
+  std::string sent_;
+  bool carrier_ = true, cts_ = true, writable_ = true;
+  bool dtr_ = false, rts_ = false, carrier_follows_dtr_ = false;
+  std::vector<bool> dtr_changes_;
+  std::uint16_t divisor_ = 0;
+  std::uint8_t line_control_ = 0;
+};
+
+}  // namespace platform
