@@ -21,7 +21,8 @@ TEST(DoorStartupE2E, StartupErrorsStayReadableAndEndWithZero) {
   TempDir dir;
   dir.Write("bad5.cfg", "GAP\r\nC:\\BBS\r\nBBS\r\nSysop\r\nnot-a-rate\r\n");
   dir.Write("badtype.cfg", "Maximus\r\nC:\\BBS\r\nBBS\r\nSysop\r\n0\r\n");
-  dir.Write("irq.cfg", "GAP\r\nC:\\BBS\r\nBBS\r\nSysop\r\n0\r\n");
+  dir.Write("irq.cfg", "GAP\r\n.\r\nBBS\r\nSysop\r\n0\r\n");
+  dir.Write("DOOR.SYS", "COM1:\r\n2400\r\n");
   const StartupErrorCase cases[] = {
       {"no parameter", {}, "■ ERROR: Config file name not specified on command line!"},
       {"missing file", {"missing.cfg"}, "■ ERROR: Unable to open file 'missing.cfg'!"},
