@@ -7,14 +7,14 @@
 namespace platform {
 
 const EnvironmentAnswers kPlainDos{"MS-DOS 6", 0xFF, 0x00, 6, 22};
-const EnvironmentAnswers kDesqview{"DESQview", 0x02, 0x00, 6, 22};
+const EnvironmentAnswers kDesqviewPc{"DESQview", 0x02, 0x00, 6, 22};
 const EnvironmentAnswers kWindows31{"Windows 3.1", 0xFF, 0x03, 6, 22};
 const EnvironmentAnswers kWindows95{"Windows 95", 0xFF, 0x04, 7, 0};
 const EnvironmentAnswers kWindows386{"Windows/386", 0xFF, 0xFF, 6, 22};
-const EnvironmentAnswers kOs2Dos2000{"OS/2 20.00", 0xFF, 0x00, 20, 0};
-const EnvironmentAnswers kOs2Dos2010{"OS/2 20.10", 0xFF, 0x00, 20, 10};
-const EnvironmentAnswers kOs2Dos2030{"OS/2 20.30", 0xFF, 0x00, 20, 30};
-const EnvironmentAnswers kOs2Dos2040{"OS/2 20.40", 0xFF, 0x00, 20, 40};
+const EnvironmentAnswers kOs2Vdm2000{"OS/2 20.00", 0xFF, 0x00, 20, 0};
+const EnvironmentAnswers kOs2Vdm2010{"OS/2 20.10", 0xFF, 0x00, 20, 10};
+const EnvironmentAnswers kOs2Vdm2030{"OS/2 20.30", 0xFF, 0x00, 20, 30};
+const EnvironmentAnswers kOs2Vdm2040{"OS/2 20.40", 0xFF, 0x00, 20, 40};
 const EnvironmentAnswers kOs2OneX{"OS/2 1.x", 0xFF, 0x00, 10, 0};
 const EnvironmentAnswers kDesqviewWithWindows{"DESQview and Windows", 0x02, 0x03, 6, 22};
 

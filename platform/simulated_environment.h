@@ -20,8 +20,8 @@ struct EnvironmentAnswers {
 
 // Plain DOS 6, DESQview, Windows 3.1 and 95 in enhanced mode, Windows/386,
 // OS/2 reporting 20.00 and 20.10 to 20.40, OS/2 1.x, DESQview with Windows.
-extern const EnvironmentAnswers kPlainDos, kDesqview, kWindows31, kWindows95, kWindows386,
-    kOs2Dos2000, kOs2Dos2010, kOs2Dos2030, kOs2Dos2040, kOs2OneX, kDesqviewWithWindows;
+extern const EnvironmentAnswers kPlainDos, kDesqviewPc, kWindows31, kWindows95, kWindows386,
+    kOs2Vdm2000, kOs2Vdm2010, kOs2Vdm2030, kOs2Vdm2040, kOs2OneX, kDesqviewWithWindows;
 
 class SimulatedEnvironment : public InterruptEnvironment {
  public:

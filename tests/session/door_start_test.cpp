@@ -13,7 +13,8 @@ using session::DoorSession;
 class DoorStartTest : public testing_support::DoorFixture {
  protected:
   int StartWith(std::vector<std::string> params, const std::string& name = "John Doe\r") {
-    dir_.Write("door.cfg", "GAP\r\nC:\\BBS\r\nBBS\r\nSysop\r\n0\r\n");
+    dir_.Write("door.cfg", "GAP\r\n.\r\nBBS\r\nSysop\r\n0\r\n");
+    dir_.Write("DOOR.SYS", "COM0:\r\n2400\r\n");
     keyboard_.Type(name);
     SetCommandLine(std::move(params));
     return Run([] { session::DoorStart(); });
@@ -120,7 +121,7 @@ TEST_F(DoorStartTest, CheckModeReportsAndEnds) {
   EXPECT_EQ(report,
             "UserName=Ann Lee\nFirstName=Ann\nLocation=\nPhoneNumber=\nAnsiGraphics=true\n"
             "SecurityLevel=0\nBaudRate=0\nMinutesAllowed=60\nBbsName=BBS\nSysopName=Sysop\n"
-            "LockedBaud=0\nDropPath=C:\\BBS\nUserAlias=\nErrorCorrected=false\nNodeNumber=1\n"
+            "LockedBaud=0\nDropPath=.\nUserAlias=\nErrorCorrected=false\nNodeNumber=1\n"
             "ComIrq=0\nComPort=0\n");
 }
 

@@ -75,11 +75,13 @@ TEST_F(ReadConfigTest, ReadsTheFieldsAndEndsTheDropPathWithABackslash) {
     EXPECT_EQ(DoorSession.SysopName, "The Sysop");
     EXPECT_EQ(DoorSession.LockedBaud, 0);
   }
-  EXPECT_EQ(ScreenText(), "");  // no lock notice for 0
+  // The drop file is missing there; what matters is that no lock notice came first.
+  EXPECT_EQ(ScreenRow(1).substr(0, 9), "\xFE ERROR: ");
 }
 
 TEST_F(ReadConfigTest, LockedRateNotice) {
-  EXPECT_EQ(ReadWith("GAP\r\n\r\n\r\n\r\n$4B00\r\n"), 0);
+  dir_.Write("DOOR.SYS", "COM1:\r\n2400\r\n");
+  EXPECT_EQ(ReadWith("GAP\r\n.\r\n\r\n\r\n$4B00\r\n"), 0);
   EXPECT_EQ(DoorSession.LockedBaud, 19200);
   EXPECT_EQ(ScreenRow(1), "\xFE Serial port locked at: 19200");
   EXPECT_EQ(keyboard_.beeps(), 0);

@@ -1,6 +1,16 @@
 #include "support/door_fixture.h"
 
+#include "comm/uart.h"
+#include "console/chat.h"
+#include "console/status_bar.h"
 #include "platform/command_line.h"
+#include "platform/dos_interrupts.h"
+#include "platform/link_factory.h"
+#include "platform/multitasker.h"
+#include "platform/screen_rect.h"
+#include "platform/virtual_pc.h"
+#include "session/drop_files.h"
+#include "term/local_ansi.h"
 #include "platform/console.h"
 #include "platform/program_end.h"
 #include "platform/signals.h"
@@ -10,7 +20,24 @@
 namespace testing_support {
 
 DoorFixture::DoorFixture() {
+  // A loop that polls without pause sees time pass, as on a real PC.
+  clock_.SetStepPerRead(100);
   platform::UseClock(&clock_);
+  platform::UseInterruptEnvironment(&environment_);
+  platform::UseProgramRunner(&runner_);
+  platform::ResetVirtualPc();
+  comm::ResetComDriver();
+  platform::SetLinkFactory([this](int, std::string*) {
+    auto link = std::make_unique<platform::TestLink>();
+    link_ = link.get();
+    return link;
+  });
+  platform::MultitaskerKind = 0;
+  platform::VideoSegment = platform::kColorTextSegment;
+  console::ResetStatusBar();
+  console::InChat = false;
+  term::ResetLocalAnsi();
+  session::Door32CommHandle = -1;
   platform::TheConsole().Reset(&keyboard_);
   platform::ClearPendingSignals();
   platform::SetCommandLine({});
@@ -19,8 +46,22 @@ DoorFixture::DoorFixture() {
 }
 
 DoorFixture::~DoorFixture() {
+  platform::SetLinkFactory(nullptr);
+  platform::ResetVirtualPc();
+  comm::ResetComDriver();
   platform::TheConsole().Reset(nullptr);
+  platform::UseProgramRunner(nullptr);
+  platform::UseInterruptEnvironment(nullptr);
   platform::UseClock(nullptr);
+}
+
+void DoorFixture::WriteRemoteDropFile(std::int32_t rate, bool ansi) {
+  std::string door_sys = "COM1:\r\n" + std::to_string(rate) +
+                         "\r\n8\r\n1\r\n19200\r\nY\r\nY\r\nY\r\nY\r\n"
+                         "Jane Caller\r\nSpringfield\r\n555-1234\r\n\r\n\r\n"
+                         "100\r\n\r\n\r\n\r\n60\r\n" +
+                         std::string(ansi ? "GR" : "NG") + "\r\n";
+  dir_.Write("DOOR.SYS", door_sys);
 }
 
 void DoorFixture::SetCommandLine(std::vector<std::string> parameters) {

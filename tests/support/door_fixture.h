@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/dos_services.h"
 #include "platform/simulated_console.h"
+#include "platform/simulated_environment.h"
+#include "platform/test_link.h"
 #include "support/temp_dir.h"
 
 namespace testing_support {
@@ -30,9 +33,28 @@ class DoorFixture : public ::testing::Test {
   // The non-blank screen rows, each trimmed, joined with "\n".
   std::string ScreenText() const;
 
+  // The caller's side of the serial port the door opened (nullptr before).
+  platform::TestLink* link() { return link_; }
+  // Runs the program's body in a session whose drop file makes a remote
+  // caller on COM1 at this rate, with ANSI graphics or without.
+  void WriteRemoteDropFile(std::int32_t rate = 38400, bool ansi = true);
+
+  // Programs "run" by the DOS shell.
+  struct RecordingRunner : platform::ProgramRunner {
+    std::vector<std::string> runs;
+    std::function<void()> while_running;
+    void Run(const std::string& program) override {
+      runs.push_back(program);
+      if (while_running) while_running();
+    }
+  };
+
   platform::SimulatedClock clock_;
   platform::SimulatedConsoleDevice keyboard_{&clock_};
+  platform::SimulatedEnvironment environment_{platform::kPlainDos, &clock_};
+  RecordingRunner runner_;
   TempDir dir_;
+  platform::TestLink* link_ = nullptr;
 };
 
 }  // namespace testing_support
