@@ -20,7 +20,10 @@ std::vector<PortRange>& Ranges() {
   return ranges;
 }
 
+std::uint64_t accesses = 0;
+
 const PortRange* Find(std::uint16_t port) {
+  ++accesses;
   for (const PortRange& r : Ranges()) {
     if (port >= r.base && port < r.base + r.count) return &r;
   }
@@ -40,14 +43,21 @@ void DetachPorts(PortDevice* device) {
                ranges.end());
 }
 
+std::uint64_t PortAccessCount() { return accesses; }
+
+// Every port access is a boundary at which an interrupt may come in.
 std::uint8_t PortIn(std::uint16_t port) {
   const PortRange* r = Find(port);
-  return r ? r->device->Read(static_cast<std::uint16_t>(port - r->base)) : 0xFF;
+  const std::uint8_t value = r ? r->device->Read(static_cast<std::uint16_t>(port - r->base)) : 0xFF;
+  DeliverPendingInterrupts();
+  return value;
 }
 
 void PortOut(std::uint16_t port, std::uint8_t value) {
-  if (const PortRange* r = Find(port))
+  if (const PortRange* r = Find(port)) {
     r->device->Write(static_cast<std::uint16_t>(port - r->base), value);
+  }
+  DeliverPendingInterrupts();
 }
 
 }  // namespace platform

@@ -18,6 +18,8 @@ void AttachPorts(std::uint16_t base, std::uint16_t count, PortDevice* device);
 void DetachPorts(PortDevice* device);
 
 std::uint8_t PortIn(std::uint16_t port);
+// How many port accesses there have been (for tests that check none are made).
+std::uint64_t PortAccessCount();
 void PortOut(std::uint16_t port, std::uint8_t value);
 
 }  // namespace platform

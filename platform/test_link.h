@@ -35,7 +35,21 @@ class TestLink : public SerialLink {
   // The carrier follows DTR, as a modem's does when it hangs up.
   void SetCarrierFollowsDtr(bool on) { carrier_follows_dtr_ = on; }
 
-  void Fetch() override {}
+  // Bytes the caller sends once the door has fetched input this many more
+  // times (a caller who answers a little later); drop_carrier hangs up then.
+  void CallerSendsLater(int fetches, std::string_view bytes, bool drop_carrier = false) {
+    scheduled_.push_back({fetches_ + fetches, std::string(bytes), drop_carrier});
+  }
+  int fetches() const { return fetches_; }
+
+  void Fetch() override {
+    ++fetches_;
+    while (!scheduled_.empty() && scheduled_.front().at <= fetches_) {
+      CallerSends(scheduled_.front().bytes);
+      if (scheduled_.front().drop_carrier) carrier_ = false;
+      scheduled_.pop_front();
+    }
+  }
   void Flush() override {}
   bool InputReady() const override { return !to_door_.empty(); }
   std::uint8_t TakeInput() override {
@@ -59,6 +73,13 @@ class TestLink : public SerialLink {
   }
 
  private:
+  struct Later {
+    int at;
+    std::string bytes;
+    bool drop_carrier;
+  };
+  std::deque<Later> scheduled_;
+  int fetches_ = 0;
   std::deque<std::uint8_t> to_door_;
   std::string sent_;
   bool carrier_ = true, cts_ = true, writable_ = true;

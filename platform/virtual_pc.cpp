@@ -72,6 +72,8 @@ void DeliverPendingInterrupts() {
   delivering = true;
   // Bounded, so a device that keeps its line up cannot hang the door.
   for (int guard = 0; guard < 64; ++guard) {
+    // The second controller's output is the first one's line 2.
+    machine->master.SetLine(2, machine->slave.Pending().has_value());
     std::optional<int> line = machine->master.Pending();
     if (!line) break;
     std::uint8_t vector;

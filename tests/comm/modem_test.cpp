@@ -1,0 +1,117 @@
+#include "comm/modem.h"
+
+#include <gtest/gtest.h>
+
+#include "comm/uart.h"
+#include "platform/link_factory.h"
+#include "platform/virtual_pc.h"
+#include "session/door_session.h"
+#include "support/door_fixture.h"
+
+namespace {
+
+using session::DoorSession;
+
+class ModemTest : public testing_support::DoorFixture {
+ protected:
+  void OpenRemote(std::int32_t rate = 38400) {
+    DoorSession.BaudRate = rate;
+    std::string error;
+    ASSERT_TRUE(platform::PrepareComPort(1, 4, &error));
+    comm::ComOpen(1);
+  }
+  double SecondsSince(std::uint64_t start) {
+    return static_cast<double>(clock_.MonotonicMicros() - start) / 1e6;
+  }
+};
+
+TEST_F(ModemTest, LocalSessionHangsNothingUpAndNeedsNoProbe) {
+  const std::uint64_t start = clock_.MonotonicMicros();
+  comm::DoorHangUp();
+  EXPECT_TRUE(comm::DetectAnsi());
+  EXPECT_LT(SecondsSince(start), 0.01);
+}
+
+TEST_F(ModemTest, DroppingDtrIsEnoughWhenTheCarrierGoes) {
+  OpenRemote();
+  link()->SetCarrierFollowsDtr(true);
+  comm::DoorHangUp();
+  EXPECT_EQ(link()->dtr_changes(), (std::vector<bool>{true, false, true}));
+  EXPECT_EQ(link()->sent(), "");
+}
+
+TEST_F(ModemTest, ACarrierThatStaysGetsTheHangUpCommand) {
+  OpenRemote();
+  const std::uint64_t start = clock_.MonotonicMicros();
+  comm::DoorHangUp();
+  EXPECT_EQ(link()->sent(), "+++ATH0\r");
+  EXPECT_TRUE(link()->dtr());
+  // Two waits of 180 ticks and the command's 3.7 seconds.
+  EXPECT_NEAR(SecondsSince(start), 2 * 180 / 18.2065 + 3.7, 0.3);
+}
+
+TEST_F(ModemTest, ModemSendPausesAndControlCharacters) {
+  OpenRemote();
+  struct Case {
+    const char* command;
+    const char* sent;
+    double seconds;
+  } cases[] = {{"AT^M", "AT\r", 0.15}, {"~", "", 0.55}, {"X^", "X", 0.1}};
+  for (const Case& c : cases) {
+    link()->TakeSent();
+    const std::uint64_t start = clock_.MonotonicMicros();
+    comm::ModemSend(c.command);
+    EXPECT_EQ(link()->TakeSent(), c.sent) << c.command;
+    EXPECT_NEAR(SecondsSince(start), c.seconds, 0.02) << c.command;
+  }
+}
+
+TEST_F(ModemTest, WaitRemoteCharCountsTicks) {
+  OpenRemote();
+  EXPECT_EQ(comm::WaitRemoteChar(0), -1);
+  link()->CallerSendsLater(3, "k");
+  EXPECT_EQ(comm::WaitRemoteChar(1), 'k');
+  const std::uint64_t start = clock_.MonotonicMicros();
+  EXPECT_EQ(comm::WaitRemoteChar(3), -1);
+  EXPECT_NEAR(SecondsSince(start), 54 / 18.2065, 0.1);
+
+  link()->SetCarrier(false);
+  link()->CallerSends("x");  // a lost carrier wins over a waiting byte
+  EXPECT_EQ(Run([] { comm::WaitRemoteChar(5); }), 0);
+}
+
+TEST_F(ModemTest, DetectAnsi) {
+  struct Case {
+    const char* name;
+    std::int32_t rate;
+    std::string answer;
+    bool ansi;
+    double max_seconds;
+    std::size_t left_in_ring;
+  } cases[] = {
+      {"answering terminal", 38400, "\x1B[5;1R", true, 1.2, 0},
+      {"silent at 2400", 2400, "", false, 54 / 18.2065 + 0.1, 0},
+      {"silent at 1200", 1200, "", false, 108 / 18.2065 + 0.1, 0},
+      {"a key instead", 38400, "xyz", false, 0.2, 2},
+  };
+  for (const Case& c : cases) {
+    platform::ResetVirtualPc();
+    comm::ResetComDriver();
+    OpenRemote(c.rate);
+    link()->CallerSends("stale");  // pending input is dropped first
+    platform::ServiceDevices(platform::ServicePoint::kWait);
+    if (!c.answer.empty()) link()->CallerSendsLater(2, c.answer);
+    const std::uint64_t start = clock_.MonotonicMicros();
+    EXPECT_EQ(comm::DetectAnsi(), c.ansi) << c.name;
+    EXPECT_LT(SecondsSince(start), c.max_seconds) << c.name;
+    EXPECT_EQ(link()->TakeSent(), comm::kAnsiProbe) << c.name;
+    std::size_t left = 0;
+    while (comm::ComCharReady()) {
+      comm::ComGetChar();
+      ++left;
+    }
+    EXPECT_EQ(left, c.left_in_ring) << c.name;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+#include "comm/uart.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/interrupts.h"
+#include "platform/link_factory.h"
+#include "platform/port_bus.h"
+#include "platform/virtual_pc.h"
+#include "session/door_session.h"
+#include "support/door_fixture.h"
+
+namespace {
+
+using platform::ThePc;
+
+class UartTest : public testing_support::DoorFixture {
+ protected:
+  // Wires the port to a test link on the IRQ the driver will use, and opens it.
+  void Open(int port, int irq_override = 0) {
+    session::DoorSession.ComIrq = static_cast<std::int16_t>(irq_override);
+    const int irq = irq_override != 0 ? irq_override : platform::kComStandardIrq[port - 1];
+    std::string error;
+    ASSERT_TRUE(platform::PrepareComPort(port, irq, &error));
+    comm::ComOpen(static_cast<std::int16_t>(port));
+    ASSERT_TRUE(comm::ComPortOpen());
+  }
+  platform::Uart16550& Uart(int port) { return ThePc().com[port - 1]; }
+};
+
+void Sentinel() {}
+
+TEST_F(UartTest, VectorsMasksAndEndOfInterrupt) {
+  struct Case {
+    int port, irq;
+    std::uint8_t vector;
+    bool second;
+    std::uint8_t mask_bit;
+  } cases[] = {
+      {1, 0, 0x0C, false, 0x10}, {2, 0, 0x0B, false, 0x08}, {3, 0, 0x0C, false, 0x10},
+      {4, 0, 0x0B, false, 0x08}, {1, 5, 0x0D, false, 0x20}, {2, 10, 0x72, true, 0x04},
+      {4, 15, 0x77, true, 0x80}, {3, 0, 0x0C, false, 0x10},
+  };
+  for (const Case& c : cases) {
+    platform::ResetVirtualPc();
+    comm::ResetComDriver();
+    platform::WriteInterruptVector(c.vector, Sentinel);
+    const std::uint8_t master_mask = ThePc().master.mask();
+    const std::uint8_t slave_mask = ThePc().slave.mask();
+    Open(c.port, c.irq);
+    const std::string name = "COM" + std::to_string(c.port) + " IRQ " + std::to_string(c.irq);
+    EXPECT_EQ(platform::ReadInterruptVector(c.vector), comm::ComReceiveInterrupt) << name;
+    platform::Pic8259& pic = c.second ? ThePc().slave : ThePc().master;
+    EXPECT_EQ(pic.mask(), (c.second ? slave_mask : master_mask) & ~c.mask_bit) << name;
+    if (c.second) {
+      EXPECT_EQ(ThePc().master.mask(), master_mask) << name;  // cascade untouched
+    }
+    EXPECT_EQ(Uart(c.port).modem_control() & 0x0B, 0x0B) << name;
+    EXPECT_EQ(Uart(c.port).interrupt_enable(), 0x01) << name;
+    EXPECT_EQ(Uart(c.port).fifo_control(), 0xC1) << name;
+
+    link()->CallerSends("hi");
+    platform::ServiceDevices(platform::ServicePoint::kWait);
+    EXPECT_EQ(comm::ComGetChar(), 'h') << name;
+    EXPECT_EQ(comm::ComGetChar(), 'i') << name;
+    EXPECT_EQ(ThePc().master.end_of_interrupts(), 1) << name;
+    EXPECT_EQ(ThePc().slave.end_of_interrupts(), c.second ? 1 : 0) << name;
+    EXPECT_EQ(ThePc().master.in_service() | ThePc().slave.in_service(), 0) << name;
+
+    comm::ComClose();
+    EXPECT_EQ(platform::ReadInterruptVector(c.vector), Sentinel) << name;
+    EXPECT_EQ(pic.mask() & c.mask_bit, c.mask_bit) << name;
+    EXPECT_EQ(Uart(c.port).modem_control(), 0x01) << name;  // DTR stays, RTS and OUT2 off
+    EXPECT_EQ(Uart(c.port).interrupt_enable(), 0x00) << name;
+    EXPECT_EQ(Uart(c.port).fifo_control(), 0x00) << name;
+  }
+}
+
+TEST_F(UartTest, RatesAndLineControl) {
+  Open(1);
+  struct Case {
+    std::int32_t rate;
+    std::uint16_t divisor;
+  } cases[] = {{2400, 48}, {300, 384}, {16800, 6}, {38400, 3}, {0, 3}};
+  for (const Case& c : cases) {
+    comm::ComSetParams(c.rate, 8, 0, 1);
+    EXPECT_EQ(Uart(1).divisor(), c.divisor) << c.rate;
+    EXPECT_EQ(Uart(1).line_control(), 0x03) << c.rate;
+  }
+  struct Format {
+    std::int16_t data, parity, stop;
+    int line_control;  // -1: nothing written
+  } formats[] = {{8, 0, 1, 0x03}, {7, 1, 1, 0x1A}, {7, 2, 2, 0x0E}, {5, 0, 1, 0x00},
+                 {9, 0, 1, -1},   {8, 3, 1, -1},   {8, 0, 0, -1}};
+  for (const Format& f : formats) {
+    comm::ComSetFormat(8, 0, 1);
+    comm::ComSetFormat(f.data, f.parity, f.stop);
+    EXPECT_EQ(Uart(1).line_control(), f.line_control < 0 ? 0x03 : f.line_control)
+        << f.data << f.parity << f.stop;
+  }
+}
+
+TEST_F(UartTest, InvalidOpensDoNothing) {
+  for (std::int16_t port : {0, 5, -1}) {
+    const std::uint64_t before = platform::PortAccessCount();
+    comm::ComOpen(port);
+    comm::ComSetParams(2400, 8, 0, 1);
+    EXPECT_FALSE(comm::ComPortOpen());
+    EXPECT_EQ(platform::PortAccessCount(), before) << port;
+  }
+  // A closed port reads no port at all.
+  const std::uint64_t before = platform::PortAccessCount();
+  EXPECT_FALSE(comm::ComCarrier());
+  EXPECT_FALSE(comm::ComCharReady());
+  EXPECT_EQ(comm::ComGetChar(), 255);
+  comm::ComSendString("lost");
+  comm::ComSetDtr(true);
+  EXPECT_EQ(platform::PortAccessCount(), before);
+
+  Open(2);
+  comm::ComOpen(1);  // a second open does nothing
+  EXPECT_EQ(Uart(1).modem_control(), 0);
+}
+
+TEST_F(UartTest, ReceivedBytesComeOutInOrderAndAFullRingDropsTheNewest) {
+  Open(1);
+  std::string bytes;
+  for (int i = 0; i < 1030; ++i) bytes += static_cast<char>(i % 200 + 20);  // no XON/XOFF
+  link()->CallerSends(bytes);
+  for (int i = 0; i < 200; ++i) platform::ServiceDevices(platform::ServicePoint::kWait);
+  std::string received;
+  while (comm::ComCharReady()) received += static_cast<char>(comm::ComGetChar());
+  EXPECT_EQ(received, bytes.substr(0, 1023));
+  EXPECT_EQ(comm::ComGetChar(), 255);
+}
+
+TEST_F(UartTest, XonXoffIsFlowControlAndNeverStored) {
+  Open(1);
+  link()->CallerSends("a\x13");
+  platform::ServiceDevices(platform::ServicePoint::kWait);
+  link()->CallerSendsLater(5, "b");  // any byte lifts the XOFF
+  comm::ComPutChar('X');
+  EXPECT_EQ(link()->sent(), "X");
+  EXPECT_GE(link()->fetches(), 5);  // it waited for the caller
+  EXPECT_EQ(comm::ComGetChar(), 'a');
+  EXPECT_EQ(comm::ComGetChar(), 'b');
+  EXPECT_FALSE(comm::ComCharReady());
+
+  link()->CallerSends("\x13");
+  platform::ServiceDevices(platform::ServicePoint::kWait);
+  link()->CallerSendsLater(3, "\x11");
+  comm::ComPutChar('Y');
+  EXPECT_EQ(link()->sent(), "XY");
+  EXPECT_FALSE(comm::ComCharReady());
+
+  link()->CallerSends("\x13");
+  platform::ServiceDevices(platform::ServicePoint::kWait);
+  link()->CallerSendsLater(3, "", /*drop_carrier=*/true);
+  comm::ComPutChar('Z');  // the carrier drops: the wait ends
+  EXPECT_EQ(link()->sent(), "XYZ");
+}
+
+TEST_F(UartTest, AByteThatCannotGoWithinTheBudgetIsDropped) {
+  Open(1);
+  link()->SetClearToSend(false);
+  const std::uint64_t start = clock_.MonotonicMicros();
+  comm::ComPutChar('A');
+  const double seconds = static_cast<double>(clock_.MonotonicMicros() - start) / 1e6;
+  EXPECT_EQ(link()->sent(), "");
+  EXPECT_NEAR(seconds, 2160 / 18.2065, 0.5);  // about 119 seconds
+
+  link()->SetClearToSend(true);
+  link()->SetWritable(false);  // the transmitter never empties
+  comm::ComPutChar('B');
+  EXPECT_EQ(link()->sent(), "");
+  link()->SetWritable(true);
+  comm::ComSendString("CD");
+  EXPECT_EQ(link()->sent(), "CD");
+}
+
+TEST_F(UartTest, DtrAndEverySendRaisesItAgain) {
+  Open(1);
+  comm::ComSetDtr(false);
+  EXPECT_FALSE(link()->dtr());
+  comm::ComSetDtr(true);
+  EXPECT_TRUE(link()->dtr());
+  comm::ComSetDtr(false);
+  comm::ComPutChar('x');
+  EXPECT_TRUE(link()->dtr());
+  EXPECT_TRUE(link()->rts());
+  link()->SetCarrier(false);
+  EXPECT_FALSE(comm::ComCarrier());
+}
+
+}  // namespace
