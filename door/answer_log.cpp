@@ -51,11 +51,11 @@ AnswerLog::~AnswerLog() {
 void AnswerLog::Open(std::string_view dos_name) {
   name_ = std::string(dos_name);
   const std::string path = platform::MapDosName(dos_name);
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
   if (fd < 0) {
     // A log that does not exist yet is created. Another node may create it
     // at the same moment, so an existing file is never emptied here.
-    fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) platform::FailUncheckedFileError(platform::DosErrorFromErrno(errno, false), name_);
   }
   fd_ = fd;

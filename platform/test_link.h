@@ -32,7 +32,7 @@ class TestLink : public SerialLink {
   const std::vector<bool>& dtr_changes() const { return dtr_changes_; }
   std::uint16_t divisor() const { return divisor_; }
   std::uint8_t line_control() const { return line_control_; }
-  // The carrier follows DTR, as a modem's does when it hangs up.
+  // Dropping DTR drops the carrier, as a modem hangs up.
   void SetCarrierFollowsDtr(bool on) { carrier_follows_dtr_ = on; }
 
   // Bytes the caller sends once the door has fetched input this many more
@@ -63,9 +63,9 @@ class TestLink : public SerialLink {
   bool ClearToSend() override { return cts_; }
   void SetModemControl(bool dtr, bool rts) override {
     if (dtr != dtr_) dtr_changes_.push_back(dtr);
+    if (carrier_follows_dtr_ && dtr_ && !dtr) carrier_ = false;
     dtr_ = dtr;
     rts_ = rts;
-    if (carrier_follows_dtr_ && !dtr) carrier_ = false;
   }
   void Configure(std::uint16_t divisor, std::uint8_t line_control) override {
     divisor_ = divisor;

@@ -4,18 +4,18 @@
 #include "console/chat.h"
 #include "console/status_bar.h"
 #include "platform/command_line.h"
+#include "platform/console.h"
 #include "platform/dos_interrupts.h"
 #include "platform/link_factory.h"
 #include "platform/multitasker.h"
-#include "platform/screen_rect.h"
-#include "platform/virtual_pc.h"
-#include "session/drop_files.h"
-#include "term/local_ansi.h"
-#include "platform/console.h"
 #include "platform/program_end.h"
+#include "platform/screen_rect.h"
 #include "platform/signals.h"
+#include "platform/virtual_pc.h"
 #include "session/door_session.h"
 #include "session/door_start.h"
+#include "session/drop_files.h"
+#include "term/local_ansi.h"
 
 namespace testing_support {
 
@@ -27,10 +27,14 @@ DoorFixture::DoorFixture() {
   platform::UseProgramRunner(&runner_);
   platform::ResetVirtualPc();
   comm::ResetComDriver();
-  platform::SetLinkFactory([this](int, std::string*) {
-    auto link = std::make_unique<platform::TestLink>();
-    link_ = link.get();
-    return link;
+  // The caller's side exists before the door opens the port, so a test can
+  // have the caller's keys ready.
+  next_link_ = std::make_unique<platform::TestLink>();
+  link_ = next_link_.get();
+  platform::SetLinkFactory([this](int, std::string*) -> std::unique_ptr<platform::SerialLink> {
+    if (!next_link_) next_link_ = std::make_unique<platform::TestLink>();
+    link_ = next_link_.get();
+    return std::move(next_link_);
   });
   platform::MultitaskerKind = 0;
   platform::VideoSegment = platform::kColorTextSegment;

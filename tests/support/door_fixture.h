@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "platform/dos_services.h"
 #include "platform/simulated_console.h"
 #include "platform/simulated_environment.h"
 #include "platform/test_link.h"
+#include "platform/virtual_pc.h"
 #include "support/temp_dir.h"
 
 namespace testing_support {
@@ -33,10 +35,10 @@ class DoorFixture : public ::testing::Test {
   // The non-blank screen rows, each trimmed, joined with "\n".
   std::string ScreenText() const;
 
-  // The caller's side of the serial port the door opened (nullptr before).
+  // The caller's side of the serial port the door opens.
   platform::TestLink* link() { return link_; }
-  // Runs the program's body in a session whose drop file makes a remote
-  // caller on COM1 at this rate, with ANSI graphics or without.
+  // A DOOR.SYS in the test's folder for a remote caller on COM1 at this
+  // rate, with ANSI graphics or without.
   void WriteRemoteDropFile(std::int32_t rate = 38400, bool ansi = true);
 
   // Programs "run" by the DOS shell.
@@ -54,6 +56,7 @@ class DoorFixture : public ::testing::Test {
   platform::SimulatedEnvironment environment_{platform::kPlainDos, &clock_};
   RecordingRunner runner_;
   TempDir dir_;
+  std::unique_ptr<platform::TestLink> next_link_;
   platform::TestLink* link_ = nullptr;
 };
 

@@ -1,0 +1,251 @@
+// Whole door runs in-process: the disclaimer, the answer, the log, the
+// disagree file and the hang-up, against the simulated PC.
+#include "session/door_session.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "comm/uart.h"
+#include "door/answer_log.h"
+#include "door/door_main.h"
+#include "door/product.h"
+#include "support/door_fixture.h"
+#include "term/show_file.h"
+
+namespace {
+
+const std::string kRule(71, '-');
+const std::string kBannerLine = std::string(door::kBanner) + "\r\n";
+
+std::string Lines(int count, const char* prefix = "line ") {
+  std::string text;
+  for (int i = 1; i <= count; ++i) text += prefix + std::to_string(i) + "\r\n";
+  return text;
+}
+
+class DoorSessionTest : public testing_support::DoorFixture {
+ protected:
+  DoorSessionTest() {
+    dir_.Write("DISCLAIM.TXT", "Be nice.\r\n");
+    dir_.Write("DISAGREE.TXT", "Goodbye.\r\n");
+  }
+  void WriteConfig(const std::string& disclaimer = "DISCLAIM.TXT",
+                   const std::string& disagree = "DISAGREE.TXT") {
+    dir_.Write("door.cfg",
+               "GAP\r\n.\r\nMy BBS\r\nSysop\r\n0\r\n" + disclaimer + "\r\n" + disagree + "\r\n");
+  }
+  // A local logon by Bob Local, then the keys.
+  int RunLocal(const std::string& keys) {
+    WriteConfig();
+    keyboard_.Type("Bob Local\r" + keys);
+    SetCommandLine({"door.cfg", "/L"});
+    return Run(door::DoorMain);
+  }
+  // A remote caller, Jane Caller of Springfield, sending these bytes.
+  int RunRemote(const std::string& caller_bytes, bool ansi = true) {
+    if (!dir_.Read("door.cfg").size()) WriteConfig();
+    WriteRemoteDropFile(38400, ansi);
+    link()->CallerSends(caller_bytes);
+    SetCommandLine({"door.cfg"});
+    return Run(door::DoorMain);
+  }
+  std::string Log() { return dir_.Read("QUORVEL.LOG"); }
+};
+
+std::string AgreedRecord(const std::string& name, const std::string& city) {
+  return kRule + "\r\n" + name + " calling from " + city + " has agreed to disclaimer terms.\r\n" +
+         kRule + "\r\n\r\n\r\n";
+}
+
+std::string RefusedRecord(const std::string& name, const std::string& city,
+                          const std::string& answer) {
+  return kRule + "\r\n" + name + " calling from " + city + " has entered " + answer + " and\r\n" +
+         "therefore has not agreed to disclaimer terms.\r\n" + kRule + "\r\n\r\n\r\n";
+}
+
+TEST_F(DoorSessionTest, LocalAgreement) {
+  EXPECT_EQ(RunLocal("YES\r"), 0);
+  EXPECT_EQ(Log(), kBannerLine + AgreedRecord("Bob Local", ""));  // two blanks: no city
+}
+
+TEST_F(DoorSessionTest, RefusedAnswersAreOfferedAgain) {
+  EXPECT_EQ(RunLocal("Yes\rNO\ry\r\rYESS\r"), 0);  // the fourth S is not taken
+  EXPECT_EQ(Log(), kBannerLine + AgreedRecord("Bob Local", ""));
+}
+
+TEST_F(DoorSessionTest, RemoteRefusalShowsTheDisagreeFileAndHangsUp) {
+  link()->SetCarrierFollowsDtr(true);
+  EXPECT_EQ(RunRemote("no!\rx"), 0);
+  EXPECT_EQ(Log(), kBannerLine + RefusedRecord("Jane Caller", "Springfield", "no!"));
+  const std::string sent = link()->sent();
+  EXPECT_NE(sent.find("Goodbye."), std::string::npos);
+  EXPECT_NE(sent.find("Press any key..."), std::string::npos);
+  EXPECT_NE(sent.find(door::kClosingLine), std::string::npos);
+  EXPECT_EQ(link()->dtr_changes().back(), true);  // DTR was dropped and raised again
+  EXPECT_FALSE(link()->Carrier());
+}
+
+TEST_F(DoorSessionTest, TheCallerReceivesExactlyTheseBytes) {
+  EXPECT_EQ(RunRemote("YES\r"), 0);
+  const std::string grey = "\x1B[0;37;40m";
+  const std::string field = "\x1B[0;37;44m";
+  const std::string expected =
+      "\x1B[2J"  // the clear before the file
+      "Be nice." +
+      grey + "\r\n" + grey +                           // its one line
+      "\x1B[22;75H" + field + "   " + "\x1B[22;75H" +  // the answer field
+      "YES" + grey + "\r\n" + field +                  // the echo and its line end
+      grey + grey + "\r\n" + grey +                    // colour 7 on 0, an empty line
+      door::kClosingLine + grey + "\r\n" + grey +      // the closing line
+      grey;                                            // the exit's colour reset
+  EXPECT_EQ(link()->sent(), expected);
+}
+
+TEST_F(DoorSessionTest, WithoutAnsiTheCallerGetsNoSequences) {
+  EXPECT_EQ(RunRemote("yes\r", false), 0);
+  EXPECT_EQ(link()->sent(),
+            std::string("\x0C") + "Be nice.\r\n   yes\r\n\r\n" + door::kClosingLine + "\r\n");
+}
+
+TEST_F(DoorSessionTest, AnEmptyDisclaimerLineIsTheFirstErrorPath) {
+  WriteConfig("", "DISAGREE.TXT");
+  link()->SetCarrierFollowsDtr(true);
+  EXPECT_EQ(RunRemote(""), 0);
+  EXPECT_EQ(Log(), kBannerLine);
+  EXPECT_NE(link()->sent().find("You Must Specify Disclaimer File Name In Your Config File!\x1B"),
+            std::string::npos);
+  EXPECT_NE(link()->sent().find("Run RODAZ!.EXE...\x1B"), std::string::npos);
+  EXPECT_TRUE(link()->Carrier());  // not hung up
+}
+
+TEST_F(DoorSessionTest, AnEmptyDisagreeLineIsTheSecondErrorPath) {
+  WriteConfig("DISCLAIM.TXT", "");
+  link()->SetCarrierFollowsDtr(true);
+  EXPECT_EQ(RunRemote("NO!\r"), 0);
+  EXPECT_EQ(Log(), kBannerLine + RefusedRecord("Jane Caller", "Springfield", "NO!"));
+  EXPECT_NE(link()->sent().find("You Must Specify Not Agreed File Name In Your Config File!"),
+            std::string::npos);
+  EXPECT_NE(link()->sent().find("Run RODAZ!.EXE....\x1B"), std::string::npos);
+  EXPECT_FALSE(link()->Carrier());  // hung up
+}
+
+TEST_F(DoorSessionTest, ACallerWhoHangsUpDuringTheDisagreeFileLeavesAWholeRecord) {
+  dir_.Write("DISAGREE.TXT", Lines(30));
+  link()->CallerSendsLater(40, "", /*drop_carrier=*/true);
+  EXPECT_EQ(RunRemote("no!\r"), 0);
+  EXPECT_EQ(Log(), kBannerLine + RefusedRecord("Jane Caller", "Springfield", "no!"));
+}
+
+TEST_F(DoorSessionTest, TheSysopEndsTheDoorWithF9) {
+  WriteConfig();
+  keyboard_.Type("Bob Local\r");
+  keyboard_.PressExtended(0x43);
+  SetCommandLine({"door.cfg", "/L"});
+  EXPECT_EQ(Run(door::DoorMain), 0);
+  EXPECT_EQ(Log(), kBannerLine);
+  EXPECT_EQ(ScreenRow(24), "");  // the exit cleared the bar
+}
+
+TEST_F(DoorSessionTest, TheLogReplacesACtrlZAtItsEnd) {
+  dir_.Write("QUORVEL.LOG", "old line\r\n\x1A");
+  EXPECT_EQ(RunLocal("YES\r"), 0);
+  EXPECT_EQ(Log(), "old line\r\n" + kBannerLine + AgreedRecord("Bob Local", ""));
+}
+
+TEST_F(DoorSessionTest, AFailedLogWriteEndsWith101) {
+  ASSERT_EQ(symlink("/dev/full", dir_.Path("QUORVEL.LOG").c_str()), 0);
+  EXPECT_EQ(RunLocal("YES\r"), 101);
+}
+
+TEST_F(DoorSessionTest, PagingPromptsAndTheirKeys) {
+  const std::string prompt = std::string(term::kMorePrompt);
+  std::string erase;
+  for (int i = 0; i < 38; ++i) erase += "\b \b";
+  struct Case {
+    const char* name;
+    int lines;
+    std::string keys;
+    int prompts;
+    bool last_line_shown;
+  } cases[] = {
+      {"24 lines", 24, "\rYES\r", 1, true},
+      {"50 lines", 50, "\r\rYES\r", 2, true},
+      {"lower-case n", 80,
+       " \x1Bn"
+       "YES\r",
+       1, true},
+      {"s stops", 50, "sYES\r", 1, false},
+      {"an empty file", 0, "YES\r", 0, true},
+  };
+  for (const Case& c : cases) {
+    DoorSessionTest::SetUp();
+    next_link_ = std::make_unique<platform::TestLink>();
+    link_ = next_link_.get();
+    comm::ResetComDriver();
+    platform::ResetVirtualPc();
+    session::ResetDoorSession();
+    dir_.Write("DISCLAIM.TXT", Lines(c.lines));
+    dir_.Write("QUORVEL.LOG", "");
+    EXPECT_EQ(RunRemote(c.keys, /*ansi=*/false), 0) << c.name;
+    const std::string sent = link()->sent();
+    std::size_t prompts = 0;
+    for (std::size_t at = sent.find(prompt); at != std::string::npos;
+         at = sent.find(prompt, at + 1)) {
+      ++prompts;
+    }
+    EXPECT_EQ(prompts, static_cast<std::size_t>(c.prompts)) << c.name;
+    if (c.lines > 0) {
+      const bool last_shown =
+          sent.find("line " + std::to_string(c.lines) + "\r\n") != std::string::npos;
+      EXPECT_EQ(last_shown, c.last_line_shown) << c.name;
+    } else {
+      EXPECT_EQ(sent.substr(0, 3), "\x0C\r\n") << c.name;  // one empty line
+    }
+    if (c.prompts > 0 && c.last_line_shown) {
+      EXPECT_NE(sent.find(prompt + erase), std::string::npos) << c.name;
+    }
+  }
+}
+
+TEST_F(DoorSessionTest, LongLinesOfArtGoOutWhole) {
+  const std::string row = "\x1B[1;31m" + std::string(600, '\xDB') + "\x1B[0m";
+  dir_.Write("DISCLAIM.TXT", row + "\r\nnext\r\n");
+  EXPECT_EQ(RunRemote("YES\r"), 0);
+  EXPECT_NE(link()->sent().find(row + "\x1B[0;37;40m\r\n"), std::string::npos);
+}
+
+TEST_F(DoorSessionTest, LfOnlyFilesShowLikeTheirCrLfTwins) {
+  dir_.Write("DISCLAIM.TXT", "one\ntwo\n");
+  EXPECT_EQ(RunRemote("YES\r", false), 0);
+  EXPECT_EQ(link()->sent().substr(0, 11), "\x0Cone\r\ntwo\r\n");
+}
+
+TEST(AnswerLogTest, DoorsOnSeveralNodesNeverInterleaveRecords) {
+  testing_support::TempDir dir;
+  constexpr int kDoors = 8, kRecords = 200;
+  for (int d = 0; d < kDoors; ++d) {
+    if (fork() == 0) {
+      door::AnswerLog log;
+      log.Open();
+      for (int r = 0; r < kRecords; ++r) {
+        log.WriteRecord(
+            {std::string(71, static_cast<char>('a' + d)), "node " + std::to_string(d), ""});
+      }
+      _exit(0);
+    }
+  }
+  for (int d = 0; d < kDoors; ++d) wait(nullptr);
+  const std::string log = dir.Read("QUORVEL.LOG");
+  std::size_t records = 0;
+  for (std::size_t at = 0; at < log.size(); ++records) {
+    const char mark = log[at];
+    const std::string expected =
+        std::string(71, mark) + "\r\nnode " + std::to_string(mark - 'a') + "\r\n\r\n";
+    ASSERT_EQ(log.compare(at, expected.size(), expected), 0) << "record " << records;
+    at += expected.size();
+  }
+  EXPECT_EQ(records, static_cast<std::size_t>(kDoors * kRecords));
+}
+
+}  // namespace
