@@ -12,6 +12,7 @@
 #include "platform/link_factory.h"
 #include "platform/program_end.h"
 #include "platform/signals.h"
+#include "platform/virtual_pc.h"
 #include "session/door_start.h"
 #include "session/drop_files.h"
 #include "session/startup_error.h"
@@ -46,8 +47,10 @@ int main(int argc, char** argv) {
   });
 
   platform::HostConsole console(ConsoleKind(command_line.options));
-  return platform::RunProgram([&] {
+  const int exit_code = platform::RunProgram([&] {
     if (!command_line.error.empty()) session::StartupError(command_line.error);
     door::DoorMain();
   });
+  platform::ShutDownVirtualPc();
+  return exit_code;
 }

@@ -113,6 +113,14 @@ VirtualPc& ThePc() {
 }
 
 void ResetVirtualPc() {
+  ShutDownVirtualPc();
+  for (int i = 0; i < 4; ++i) com_irq[i] = kComStandardIrq[i];
+  serviced_once = false;
+  ResetInterrupts();
+  ThePc();
+}
+
+void ShutDownVirtualPc() {
   if (machine != nullptr) {
     for (auto& link : machine->links) {
       if (link && link->WakeDescriptor() >= 0) RemoveWakeDescriptor(link->WakeDescriptor());
@@ -121,10 +129,6 @@ void ResetVirtualPc() {
     delete machine;
     machine = nullptr;
   }
-  for (int i = 0; i < 4; ++i) com_irq[i] = kComStandardIrq[i];
-  serviced_once = false;
-  ResetInterrupts();
-  ThePc();
 }
 
 void ConnectComPort(int port, int irq, std::unique_ptr<SerialLink> link) {

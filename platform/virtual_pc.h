@@ -26,6 +26,9 @@ struct VirtualPc {
 VirtualPc& ThePc();
 // Back to power-on with no links (for tests).
 void ResetVirtualPc();
+// Switches the machine off at the program's end: each link sends what it
+// still holds and closes.
+void ShutDownVirtualPc();
 
 // Wires COM port (1 to 4) to its host link and its UART's interrupt output
 // to IRQ line irq (0 to 15) of the controllers.

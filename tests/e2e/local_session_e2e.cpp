@@ -1,0 +1,97 @@
+// The whole disclaimer session run by the sysop in a terminal: the built
+// door on a pty, keys as an xterm sends them, the screen read by libvterm.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "e2e/pty_terminal.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using testing_support::PtyTerminal;
+using testing_support::TempDir;
+
+// xterm's keys, as terminfo gives them for xterm-256color.
+const char* const kF6 = "\x1B[17~";
+const char* const kF9 = "\x1B[20~";
+const char* const kHome = "\x1BOH";
+const char* const kAltD =
+    "\x1B"
+    "d";
+
+const std::string kBanner =
+    "Quorvel V1.0 by the Quorvel developers, a disclaimer door for sysops\r\n";
+const std::string kRule(71, '-');
+
+class LocalSessionE2E : public ::testing::Test {
+ protected:
+  LocalSessionE2E() {
+    dir_.Write("door.cfg", "GAP\r\n\r\nE2E BBS\r\nSysop\r\n0\r\nDISCLAIM.TXT\r\nDISAGREE.TXT\r\n");
+    std::string disclaimer;
+    for (int i = 1; i <= 50; ++i) disclaimer += "Rule " + std::to_string(i) + "\r\n";
+    dir_.Write("DISCLAIM.TXT", disclaimer);
+    dir_.Write("DISAGREE.TXT", "Sorry to see you go.\r\n");
+    setenv("COMSPEC", "/bin/true", 1);
+    terminal_.Start({QUORVEL_BINARY, "door.cfg", "/L"}, dir_.path());
+    EXPECT_TRUE(terminal_.WaitForText("Please enter your name:"));
+    terminal_.Send("Sam Sysop\r");
+  }
+  bool WaitForPrompt() { return terminal_.WaitForText("<S>top, <N>onstop, <ENTER> to continue"); }
+  std::string Log() { return dir_.Read("QUORVEL.LOG"); }
+
+  TempDir dir_;
+  PtyTerminal terminal_;
+};
+
+TEST_F(LocalSessionE2E, PagingHotKeysAndAgreement) {
+  ASSERT_TRUE(WaitForPrompt()) << terminal_.ScreenText();
+  EXPECT_EQ(terminal_.Row(22), "Rule 24");  // the prompt stands below the 24th line
+  for (int i = 0; i < 3; ++i) terminal_.Send(kF6);
+  EXPECT_TRUE(terminal_.WaitUntil([&] {
+    return terminal_.Row(25).find("Time Left : 45") != std::string::npos;
+  })) << terminal_.Row(25);
+  terminal_.Send(kHome);
+  EXPECT_TRUE(
+      terminal_.WaitUntil([&] { return terminal_.Row(24).find("[F6] Take 5 Minutes") == 1; }));
+  terminal_.Send(kHome);
+  EXPECT_TRUE(terminal_.WaitUntil([&] { return terminal_.Row(24).find("Sam Sysop") == 1; }));
+  terminal_.Send(kAltD);  // the shell (here /bin/true) and back to the same prompt
+  EXPECT_TRUE(terminal_.WaitUntil([&] {
+    return terminal_.Row(23).find("<S>top") == 0 && terminal_.Row(1).find("Rule") == 0;
+  })) << terminal_.ScreenText();
+  terminal_.Send("\r");
+  ASSERT_TRUE(terminal_.WaitUntil(
+      [&] { return terminal_.ScreenText().find("Rule 47") != std::string::npos; }));
+  terminal_.Send("\r");  // the second prompt, after line 48
+  terminal_.Send("Yes\rYESS\r");
+  EXPECT_EQ(terminal_.WaitExit(), 0) << terminal_.ScreenText();
+  EXPECT_EQ(Log(), kBanner + kRule +
+                       "\r\nSam Sysop calling from  has agreed to disclaimer terms.\r\n" + kRule +
+                       "\r\n\r\n\r\n");
+}
+
+TEST_F(LocalSessionE2E, NonstopThenARefusal) {
+  ASSERT_TRUE(WaitForPrompt());
+  terminal_.Send("n");
+  terminal_.Send("no!\r");
+  ASSERT_TRUE(terminal_.WaitForText("Press any key...")) << terminal_.ScreenText();
+  EXPECT_NE(terminal_.ScreenText().find("Sorry to see you go."), std::string::npos);
+  terminal_.Send("x");
+  EXPECT_EQ(terminal_.WaitExit(), 0);
+  EXPECT_EQ(Log(), kBanner + kRule + "\r\nSam Sysop calling from  has entered no! and\r\n" +
+                       "therefore has not agreed to disclaimer terms.\r\n" + kRule +
+                       "\r\n\r\n\r\n");
+}
+
+TEST_F(LocalSessionE2E, StopAtThePromptThenQuitWithF9) {
+  ASSERT_TRUE(WaitForPrompt());
+  terminal_.Send("s");
+  terminal_.Send(kF9);
+  EXPECT_EQ(terminal_.WaitExit(), 0);
+  EXPECT_NE(terminal_.ScreenText().find("<S>top, <N>onstop"),
+            std::string::npos);  // the prompt stayed
+  EXPECT_EQ(Log(), kBanner);
+}
+
+}  // namespace

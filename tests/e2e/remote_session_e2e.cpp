@@ -1,0 +1,251 @@
+// The built door launched as a board launches it, with the caller on a
+// socket, standard I/O or a pty, and the caller's terminal played by
+// libvterm.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "support/temp_dir.h"
+#include "support/vterm_reference.h"
+
+namespace {
+
+using testing_support::TempDir;
+
+long NowMs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec * 1000 + t.tv_nsec / 1000000;
+}
+
+// A door process whose caller is the other end of `caller_fd`.
+class RemoteDoor {
+ public:
+  // child_fds: descriptors the door gets (target number -> our descriptor).
+  RemoteDoor(const std::vector<std::string>& args, const std::string& cwd,
+             std::vector<std::pair<int, int>> child_fds) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      setsid();
+      for (auto [target, fd] : child_fds) {
+        if (fd == target) {
+          fcntl(fd, F_SETFD, 0);  // dup2 onto itself would keep close-on-exec
+        } else {
+          dup2(fd, target);
+        }
+      }
+      int null_fd = open("/dev/null", O_RDWR);
+      for (int standard = 0; standard <= 2; ++standard) {
+        bool given = false;
+        for (auto [target, fd] : child_fds) given |= target == standard;
+        if (!given) dup2(null_fd, standard);
+      }
+      if (chdir(cwd.c_str()) != 0) _exit(126);
+      std::vector<char*> argv = {const_cast<char*>(QUORVEL_BINARY)};
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+  }
+  ~RemoteDoor() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  // The exit code, or -1 when the door is still running after timeout_ms.
+  int WaitExit(int timeout_ms) {
+    const long deadline = NowMs() + timeout_ms;
+    while (NowMs() < deadline) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      usleep(5000);
+    }
+    return -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// Reads from fd until the text shows up in what arrived, the peer closes,
+// or the time runs out; returns all that arrived.
+std::string ReadUntil(int fd, const std::string& text, int timeout_ms, bool* closed = nullptr) {
+  std::string got;
+  const long deadline = NowMs() + timeout_ms;
+  while (NowMs() < deadline && (text.empty() || got.find(text) == std::string::npos)) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 20) <= 0) continue;
+    char buffer[4096];
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) {
+      if (closed) *closed = true;
+      break;
+    }
+    got.append(buffer, static_cast<std::size_t>(n));
+  }
+  return got;
+}
+
+void Send(int fd, const std::string& bytes) {
+  ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+class RemoteSessionE2E : public ::testing::Test {
+ protected:
+  RemoteSessionE2E() {
+    dir_.Write("door.cfg",
+               "GAP\r\nnode1\r\nE2E BBS\r\nSysop\r\n0\r\nDISCLAIM.TXT\r\nDISAGREE.TXT\r\n");
+    dir_.Write(
+        "node1/DOOR.SYS",
+        "COM1:\r\n38400\r\n8\r\n1\r\n19200\r\nY\r\nY\r\nY\r\nY\r\nJane Caller\r\nSpringfield\r\n"
+        "555-1234\r\n\r\n\r\n100\r\n\r\n\r\n\r\n60\r\nGR\r\n");
+    dir_.Write("DISCLAIM.TXT", "\x1B[1;33mRules\x1B[0m\r\nBe nice.\r\n");
+    dir_.Write("DISAGREE.TXT", "Goodbye.\r\n");
+    signal(SIGPIPE, SIG_IGN);
+  }
+  std::string Log() { return dir_.Read("QUORVEL.LOG"); }
+  TempDir dir_;
+};
+
+const std::string kGrey = "\x1B[0;37;40m";
+
+TEST_F(RemoteSessionE2E, SocketCallerAgreesAndSeesTheDisclaimer) {
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  RemoteDoor door({"door.cfg", "--com=fd:5", "--local=none"}, dir_.path(), {{5, pair[1]}});
+  close(pair[1]);
+  const std::string first = ReadUntil(pair[0], "\x1B[22;75H", 5000);
+  EXPECT_EQ(first, "\x1B[2J\x1B[1;33mRules\x1B[0m" + kGrey + "\r\n" + kGrey + "Be nice." + kGrey +
+                       "\r\n" + kGrey + "\x1B[22;75H\x1B[0;37;44m   \x1B[22;75H");
+  testing_support::VtermReference caller(25, 80);
+  caller.Feed(first);
+  EXPECT_EQ(caller.Cell(1, 1).glyph, U'R');
+  EXPECT_EQ(caller.Cell(1, 1).attribute, 0x0E);
+  EXPECT_EQ(caller.Cell(1, 2).glyph, U'B');
+  Send(pair[0], "YES\r");
+  bool closed = false;
+  const std::string rest = ReadUntil(pair[0], "", 5000, &closed);
+  EXPECT_NE(rest.find("Thank you for calling!"), std::string::npos);
+  EXPECT_EQ(door.WaitExit(5000), 0);
+  EXPECT_NE(Log().find("Jane Caller calling from Springfield has agreed to disclaimer terms.\r\n"),
+            std::string::npos);
+  close(pair[0]);
+}
+
+TEST_F(RemoteSessionE2E, ARefusalHangsUpTheSocket) {
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  RemoteDoor door({"door.cfg", "--com=fd:5", "--local=none"}, dir_.path(), {{5, pair[1]}});
+  close(pair[1]);
+  ReadUntil(pair[0], "\x1B[22;75H", 5000);
+  Send(pair[0], "no!\r");
+  ReadUntil(pair[0], "Press any key...", 5000);
+  Send(pair[0], " ");
+  bool closed = false;
+  const std::string rest = ReadUntil(pair[0], "", 5000, &closed);
+  EXPECT_TRUE(closed);
+  EXPECT_NE(rest.find("Thank you for calling!"), std::string::npos);  // said before the hang-up
+  EXPECT_EQ(door.WaitExit(5000), 0);
+  EXPECT_NE(Log().find("has entered no! and\r\ntherefore has not agreed"), std::string::npos);
+  close(pair[0]);
+}
+
+TEST_F(RemoteSessionE2E, ACallerWhoHangsUpAtThePromptEndsTheDoorAtOnce) {
+  std::string long_file;
+  for (int i = 0; i < 10; ++i) long_file += "line\r\n";
+  dir_.Write("DISCLAIM.TXT", long_file);
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  RemoteDoor door({"door.cfg", "--com=fd:5", "--local=none"}, dir_.path(), {{5, pair[1]}});
+  close(pair[1]);
+  ReadUntil(pair[0], "\x1B[22;75H", 5000);
+  const long start = NowMs();
+  close(pair[0]);
+  EXPECT_EQ(door.WaitExit(5000), 0);
+  EXPECT_LT(NowMs() - start, 1000);
+  EXPECT_EQ(Log(), "Quorvel V1.0 by the Quorvel developers, a disclaimer door for sysops\r\n");
+}
+
+TEST_F(RemoteSessionE2E, TelnetDoublesFFBothWays) {
+  dir_.Write("DISCLAIM.TXT", "ff:\xFF.\r\n");
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  RemoteDoor door({"door.cfg", "--com=fd:5", "--telnet", "--local=none"}, dir_.path(),
+                  {{5, pair[1]}});
+  close(pair[1]);
+  const std::string first = ReadUntil(pair[0], "\x1B[22;75H", 5000);
+  EXPECT_NE(first.find("ff:\xFF\xFF."), std::string::npos);
+  // An IAC IAC from the caller is one 0xFF: the answer field takes it.
+  Send(pair[0], "\xFF\xFF\xFF\xFB\x18\r\nYES\r\n");
+  const std::string rest = ReadUntil(pair[0], "Thank you", 5000);
+  EXPECT_NE(rest.find("\xFF\xFE\x18"), std::string::npos);  // WILL TTYPE refused
+  EXPECT_NE(rest.find("\xFF\xFF"), std::string::npos);      // its echo, escaped
+  EXPECT_EQ(door.WaitExit(5000), 0);
+  close(pair[0]);
+}
+
+TEST_F(RemoteSessionE2E, StandardIoCaller) {
+  int to_door[2], from_door[2];
+  ASSERT_EQ(pipe2(to_door, O_CLOEXEC), 0);
+  ASSERT_EQ(pipe2(from_door, O_CLOEXEC), 0);
+  RemoteDoor door({"door.cfg", "--com=stdio", "--local=none"}, dir_.path(),
+                  {{0, to_door[0]}, {1, from_door[1]}});
+  close(to_door[0]);
+  close(from_door[1]);
+  ReadUntil(from_door[0], "\x1B[22;75H", 5000);
+  Send(to_door[1], "yes\r");
+  bool closed = false;
+  const std::string rest = ReadUntil(from_door[0], "", 5000, &closed);
+  EXPECT_NE(rest.find("Thank you for calling!"), std::string::npos);
+  EXPECT_EQ(door.WaitExit(5000), 0);
+  close(to_door[1]);
+  close(from_door[0]);
+}
+
+TEST_F(RemoteSessionE2E, ATtyLinkOverAPtyCarriesAWholeSession) {
+  int master = -1, slave = -1;
+  char name[64];
+  ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+  termios raw{};
+  tcgetattr(master, &raw);
+  cfmakeraw(&raw);
+  tcsetattr(master, TCSANOW, &raw);
+  RemoteDoor door({"door.cfg", std::string("--com=tty:") + name, "--local=none"}, dir_.path(), {});
+  close(slave);
+  ReadUntil(master, "\x1B[22;75H", 5000);
+  Send(master, "YES\r");
+  const std::string rest = ReadUntil(master, "Thank you for calling!", 5000);
+  EXPECT_NE(rest.find("Thank you for calling!"), std::string::npos);
+  EXPECT_EQ(door.WaitExit(5000), 0);
+  close(master);
+}
+
+TEST_F(RemoteSessionE2E, ALinkThatCannotBeMadeIsAStartupError) {
+  int err[2];
+  ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
+  RemoteDoor door({"door.cfg", "--com=tty:/nonexistent/tty", "--local=none"}, dir_.path(),
+                  {{2, err[1]}});
+  close(err[1]);
+  EXPECT_EQ(door.WaitExit(5000), 0);
+  const std::string said = ReadUntil(err[0], "", 1000);
+  EXPECT_NE(
+      said.find("\xE2\x96\xA0 ERROR: Unable to open the caller's link 'tty:/nonexistent/tty'"),
+      std::string::npos)
+      << said;
+  close(err[0]);
+}
+
+}  // namespace
