@@ -37,4 +37,19 @@ inline constexpr std::array<BbsTypeWord, 8> kBbsTypeWords = {{
     {"DOOR32", BbsType::kDoor32},
 }};
 
+// The setup wizard's menu: the key the sysop presses and the word it
+// writes on line 1. DOOR.SYS ("GAP") and DOOR32.SYS are set by hand.
+struct SetupMenuEntry {
+  char key;
+  std::string_view word;
+};
+inline constexpr std::array<SetupMenuEntry, 6> kSetupMenu = {{
+    {'1', "TRIBBS"},
+    {'2', "WWIV"},
+    {'3', "PCB"},
+    {'4', "RBBS"},
+    {'5', "WC"},
+    {'6', "SF"},
+}};
+
 }  // namespace session

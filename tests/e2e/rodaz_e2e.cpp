@@ -1,0 +1,187 @@
+// The setup wizard run by a sysop in a terminal, screen by screen, and the
+// file it writes read back by the door.
+#include <gtest/gtest.h>
+
+#include "e2e/pty_terminal.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using testing_support::PtyTerminal;
+using testing_support::TempDir;
+
+std::string Rows(PtyTerminal& t, int from, int to) {
+  std::string text;
+  for (int row = from; row <= to; ++row) text += t.Row(row) + "\n";
+  return text;
+}
+
+const std::string kBox44Top = "                   ╔══════════════════════════════════════════╗\n";
+const std::string kBox44Bottom =
+    "                   ╚══════════════════════════════════════════╝\n";
+std::string Box44(const std::vector<std::string>& rows) {
+  std::string text = kBox44Top;
+  for (const std::string& r : rows) text += "                   ║" + r + "║\n";
+  return text + kBox44Bottom;
+}
+
+class RodazE2E : public ::testing::Test {
+ protected:
+  // Waits for a screen whose box row 11 holds this text.
+  bool At(const std::string& text) {
+    return terminal_.WaitUntil([&] { return terminal_.Row(11).find(text) != std::string::npos; });
+  }
+  void Answer(const std::string& text) { terminal_.Send(text + "\r"); }
+  // The rows from..to once they show this (the screen arrives in pieces).
+  std::string Settled(int from, int to, const std::string& expected) {
+    terminal_.WaitUntil([&] { return Rows(terminal_, from, to) == expected; });
+    return Rows(terminal_, from, to);
+  }
+  TempDir dir_;
+  PtyTerminal terminal_;
+};
+
+TEST_F(RodazE2E, AWholeRunScreenByScreen) {
+  dir_.Write("door.cfg", "an old file that is replaced");
+  terminal_.Start({RODAZ_BINARY}, dir_.path());
+  ASSERT_TRUE(At("Rodaz! V1.0 For Use With Quorvel V1.0!"));
+  {
+    const std::string expected =
+        "                   ╔═══════════════════════════════════════════╗\n"
+        "                   ║ Rodaz! V1.0 For Use With Quorvel V1.0!    ║\n"
+        "                   ║   by the Quorvel developers, for sysops   ║\n"
+        "                   ╚═══════════════════════════════════════════╝\n"
+        "\n"
+        "                            Press Any Key To Continue\n";
+    EXPECT_EQ(Settled(10, 15, expected), expected);
+  }
+  terminal_.Send(" ");
+  ASSERT_TRUE(At("What name would you like the config file"));
+  {
+    const std::string expected = Box44({"What name would you like the config file  ",
+                                        "save as?   (Example : XP.CFG)             ",
+                                        "                                          ",
+                                        "Please Enter The Name  :                  "});
+    EXPECT_EQ(Settled(10, 15, expected), expected);
+  }
+  Answer("DOOR.CFG");
+  ASSERT_TRUE(At("Please Enter Your BBS Software.."));
+  {
+    const std::string expected = Box44(
+        {"    Please Enter Your BBS Software..      ", "1. TRIBBS      2. WWIV       3. PCBOARD   ",
+         "                                          ", "4. RBBS        5. Wildcat!   6. Spitfire  ",
+         "                                          ",
+         "Please Enter Number :                     "});
+    EXPECT_EQ(Settled(10, 17, expected), expected);
+  }
+  terminal_.Send("x7");  // not on the menu: asked again
+  terminal_.Send("5");
+  ASSERT_TRUE(At("Please Enter Path Name To DOOR Drop File."));
+  {
+    const std::string expected =
+        "                   ╔═════════════════════════════════════════╗\n"
+        "                   ║Please Enter Path Name To DOOR Drop File.║\n"
+        "                   ║Path Name :                              ║\n"
+        "                   ╚═════════════════════════════════════════╝\n";
+    EXPECT_EQ(Settled(10, 13, expected), expected);
+  }
+  Answer("C:\\WC\\NODE1");
+  EXPECT_TRUE(terminal_.WaitUntil([&] {
+    return terminal_.Row(12) == "                   ║Path Name : C:\\WC\\NODE1                  ║";
+  })) << terminal_.Row(12);
+  ASSERT_TRUE(At("What is the name of your BBS System?"));
+  Answer("The Wizard BBS");
+  ASSERT_TRUE(At("What is the SysOps Name? (Your Name?..)"));
+  Answer("Merlin");
+  ASSERT_TRUE(At("What is your modem's Locked Baud Rate?"));
+  EXPECT_TRUE(terminal_.WaitUntil([&] {
+    return terminal_.Row(12) == "                   ║Enter 0 if your modem is not locked...    ║";
+  }));
+  Answer("");  // an empty line 5
+  ASSERT_TRUE(At("What is the file name of the disclaimer"));
+  Answer("RULES.ANS");
+  ASSERT_TRUE(At("What is the file name of the screen that"));
+  Answer("BYE.ANS");
+  ASSERT_TRUE(At("Thank You!  Your setup has been saved..."));
+  EXPECT_TRUE(terminal_.WaitUntil([&] {
+    return terminal_.Row(13) == "                   ║ The Quorvel developers thank you kindly! ║";
+  }));
+  EXPECT_EQ(dir_.Read("door.cfg").find("an old"), std::string::npos);  // emptied at once
+  terminal_.Send(" ");
+  EXPECT_EQ(terminal_.WaitExit(), 0);
+  EXPECT_EQ(dir_.Read("door.cfg"),
+            "WC\r\nC:\\WC\\NODE1\r\nThe Wizard BBS\r\nMerlin\r\n\r\nRULES.ANS\r\nBYE.ANS\r\n");
+}
+
+// Runs the wizard with these keys after the splash; returns its exit code.
+int RunWith(PtyTerminal& terminal, const std::string& cwd, const std::vector<std::string>& argv,
+            const std::string& name, const std::string& type_key,
+            const std::vector<std::string>& answers) {
+  terminal.Start(argv, cwd);
+  if (!terminal.WaitForText("Press Any Key")) return -2;
+  terminal.Send(" ");
+  if (!terminal.WaitForText("Please Enter The Name")) return -2;
+  terminal.Send(name + "\r");
+  if (!terminal.WaitUntil([&] {
+        return terminal.ScreenText().find("Please Enter Number") != std::string::npos ||
+               terminal.ScreenText().find("Runtime error") != std::string::npos;
+      })) {
+    return -2;
+  }
+  terminal.Send(type_key);
+  for (const std::string& a : answers) terminal.Send(a + "\r");
+  terminal.Send(" ");
+  return terminal.WaitExit();
+}
+
+TEST(RodazKeysE2E, EachMenuKeyWritesItsWord) {
+  const char* words[] = {"TRIBBS", "WWIV", "PCB", "RBBS", "WC", "SF"};
+  for (int key = 1; key <= 6; ++key) {
+    TempDir dir;
+    PtyTerminal terminal;
+    ASSERT_EQ(RunWith(terminal, dir.path(), {RODAZ_BINARY}, "x.cfg", std::to_string(key),
+                      {"p", "b", "s", "0", "d", "n"}),
+              0);
+    EXPECT_EQ(dir.Read("x.cfg"),
+              std::string(words[key - 1]) + "\r\np\r\nb\r\ns\r\n0\r\nd\r\nn\r\n");
+  }
+}
+
+TEST(RodazKeysE2E, AnEmptyNameWritesToStandardOutput) {
+  TempDir dir;
+  PtyTerminal terminal;
+  ASSERT_EQ(
+      RunWith(terminal, dir.path(), {"/bin/sh", "-c", std::string(RODAZ_BINARY) + " > piped.cfg"},
+              "", "2", {"/bbs/node1", "Pipe BBS", "Sysop", "19200", "d.txt", "n.txt"}),
+      0);
+  EXPECT_EQ(dir.Read("piped.cfg"),
+            "WWIV\r\n/bbs/node1\r\nPipe BBS\r\nSysop\r\n19200\r\nd.txt\r\nn.txt\r\n");
+
+  // The door reads what the wizard wrote.
+  dir.Write("bbs/node1/chain.txt", "1\nalias\nReal Name\n");
+  std::string config = dir.Read("piped.cfg");
+  config.replace(config.find("/bbs/node1"), 10, dir.path() + "/bbs/node1");
+  dir.Write("piped.cfg", config);
+  testing_support::ProgramResult check = testing_support::RunProgramWithInput(
+      {QUORVEL_BINARY, "piped.cfg", "--check"}, dir.path(), "");
+  EXPECT_EQ(check.exit_code, 0);
+  EXPECT_NE(check.out.find("UserName=Real Name\n"), std::string::npos) << check.out << check.err;
+  EXPECT_NE(check.out.find("BbsName=Pipe BBS\n"), std::string::npos);
+  EXPECT_NE(check.out.find("LockedBaud=19200\n"), std::string::npos);
+}
+
+TEST(RodazKeysE2E, AFolderThatDoesNotExistStopsWithTheErrorNumber) {
+  TempDir dir;
+  PtyTerminal terminal;
+  terminal.Start({RODAZ_BINARY}, dir.path());
+  ASSERT_TRUE(terminal.WaitForText("Press Any Key"));
+  terminal.Send(" ");
+  ASSERT_TRUE(terminal.WaitForText("Please Enter The Name"));
+  terminal.Send("no\\such\\folder\\x.cfg\r");
+  EXPECT_EQ(terminal.WaitExit(), 2);
+  EXPECT_NE(terminal.ScreenText().find("Runtime error 2"), std::string::npos)
+      << terminal.ScreenText();
+}
+
+}  // namespace
