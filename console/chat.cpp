@@ -1,10 +1,269 @@
 #include "console/chat.h"
 
+#include "comm/modem.h"
+#include "comm/uart.h"
+#include "console/status_bar.h"
+#include "console/sysop_keys.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/multitasker.h"
+#include "platform/program_end.h"
+#include "platform/screen_rect.h"
+#include "session/door_session.h"
+#include "term/door_input.h"
+#include "term/door_output.h"
+
 namespace console {
 
 bool InChat = false;
+ScreenImage ChatScreen{};
+std::array<std::uint8_t, 640> ChatRowBuffer{};
 
-// Chat is not built yet: F10 does nothing.
-void ChatMode() {}
+namespace {
+
+constexpr std::uint8_t kEsc = 27, kFormFeed = 12, kCr = 13, kBs = 8;
+
+// One side of the split screen.
+struct Side {
+  int colour;
+  int top, bottom, scroll_row;  // its area, and where typing goes on after a scroll
+  int column, row;
+};
+
+Side sysop_side{kSysopColour, 1, 10, 5, 1, 1};
+Side caller_side{kCallerColour, 12, 21, 16, 1, 12};
+
+Side& SideOf(int colour) {
+  return colour == kSysopColour ? sysop_side : caller_side;
+}
+
+void Write(std::uint8_t c) {
+  term::DoorWrite(std::string_view(reinterpret_cast<const char*>(&c), 1));
+}
+
+bool Remote() {
+  return session::DoorSession.BaudRate != 0;
+}
+
+// Nothing waits on either side: give the rest of the time slice away.
+void Idle() {
+  if (platform::MultitaskerKind != platform::kNoMultitasker) platform::ReleaseTimeSlice();
+}
+
+void NewLine(Side& side) {
+  ++side.row;
+  side.column = 1;
+  if (side.row > side.bottom) {
+    ChatScroll(side.colour);
+    side.row = side.scroll_row;
+  }
+  term::DoorGotoXY(1, side.row);
+}
+
+void SideRules(Side& side, std::uint8_t c) {
+  if (c == kCr || (c == ' ' && side.column == 79)) {
+    NewLine(side);
+  } else if (c == kBs) {
+    if (side.column != 1) {
+      term::DoorWrite("\b \b");
+      --side.column;
+    }
+  } else if (side.column < 80) {
+    Write(c);
+    ++side.column;
+  } else {
+    platform::SaveScreenRect(1, side.row, 80, side.row, ChatRowBuffer.data());
+    std::string text;
+    for (int i = 0; i < 79; ++i)
+      text += static_cast<char>(ChatRowBuffer[static_cast<std::size_t>(i) * 2]);
+    std::string carry;
+    WordWrap(text, c, carry);
+    NewLine(side);
+    term::DoorWrite(carry);
+    side.column = static_cast<int>(carry.size()) + 1;
+  }
+}
+
+void MakeActive(int& active, Side& side) {
+  if (active == side.colour) return;
+  active = side.colour;
+  term::DoorColor(side.colour, 0);
+  term::DoorGotoXY(side.column, side.row);
+}
+
+void SplitScreenChat() {
+  term::DoorWrite("\x0C");
+  term::DoorGotoXY(1, 11);
+  term::DoorColor(14, 0);
+  term::DoorWrite(std::string(80, '\xCD'));
+  term::DoorGotoXY(33, 11);
+  term::DoorWrite("[");
+  term::DoorColor(10, 0);
+  term::DoorWrite(" Chat Mode ");
+  term::DoorColor(14, 0);
+  term::DoorWrite("]");
+  term::DoorGotoXY(1, 1);
+  term::DoorColor(kSysopColour, 0);
+
+  sysop_side.column = 1;
+  sysop_side.row = 1;
+  caller_side.column = 1;
+  caller_side.row = 12;
+  int active = kSysopColour;
+  platform::Console& local = platform::TheConsole();
+  for (;;) {
+    if (local.KeyPressed()) {
+      const std::uint8_t c = term::DoorGetKey();
+      if (c == 0 || c == kFormFeed) continue;
+      MakeActive(active, sysop_side);
+      if (c == kEsc) return;
+      SideRules(sysop_side, c);
+    } else if (Remote() && comm::ComCharReady()) {
+      const std::uint8_t c = term::DoorGetKey();
+      if (c == kFormFeed) continue;
+      MakeActive(active, caller_side);
+      SideRules(caller_side, c);
+    } else {
+      Idle();
+    }
+  }
+}
+
+// A key of either side in line mode; false when it ends chat.
+bool LineModeKey(std::uint8_t c, bool from_sysop) {
+  if (c == 0) return true;
+  if (c == kCr) {
+    term::DoorWriteLn("");
+    term::DoorWriteLn("");
+  } else if (c == kEsc && from_sysop) {
+    return false;
+  } else if (c == ' ' || c == kBs) {
+    Write(c);
+  } else {
+    LineWrap(c);
+  }
+  return true;
+}
+
+void LineModeChat(std::int32_t period_start) {
+  term::DoorWriteLn("");
+  term::DoorWriteLn("Chat mode entered..........");
+  term::DoorWriteLn("");
+  platform::Console& local = platform::TheConsole();
+  for (;;) {
+    if (Remote() && !comm::ComCarrier()) platform::EndProgram(0);
+    const std::int32_t now = platform::SecondsSinceMidnight(platform::TheClock().Now());
+    const std::int32_t elapsed =
+        now >= period_start ? now - period_start : now + 86400 - period_start;
+    if (elapsed > 60) {
+      DrawStatusBar(false);
+      period_start = now;
+    }
+    bool busy = false;
+    if (local.KeyPressed()) {
+      busy = true;
+      if (!LineModeKey(SysopKey(), true)) return;
+    }
+    if (Remote() && comm::ComCharReady()) {
+      busy = true;
+      LineModeKey(comm::ComGetChar(), false);
+    }
+    if (!busy) Idle();
+  }
+}
+
+}  // namespace
+
+void ChatScroll(int side_colour) {
+  const Side& side = SideOf(side_colour);
+  platform::SaveScreenRect(1, side.bottom - 3, 80, side.bottom, ChatRowBuffer.data());
+  term::DoorGotoXY(1, side.top);
+  for (int i = 0; i < 10; ++i) term::DoorWriteLn("\x1B[K");
+  term::DoorGotoXY(1, side.top);
+  term::DoorColor(side.colour, 0);
+  for (int cell = 0; cell < 320; ++cell) Write(ChatRowBuffer[static_cast<std::size_t>(cell) * 2]);
+}
+
+void WordWrap(const std::string& row_text, std::uint8_t c, std::string& carry) {
+  carry.clear();
+  if (c == ' ') return;
+  const std::size_t blank = row_text.rfind(' ');
+  if (blank == std::string::npos) {
+    term::DoorWriteLn("");
+    carry = std::string(1, static_cast<char>(c));
+    return;
+  }
+  const std::size_t k = blank + 1;  // counted from 1
+  std::string erase;
+  for (std::size_t i = 0; i < row_text.size() - k + 1; ++i) erase += "\b \b";
+  term::DoorWrite(erase);
+  carry = row_text.substr(k) + static_cast<char>(c);
+}
+
+void LineWrap(std::uint8_t c) {
+  platform::Console& local = platform::TheConsole();
+  if (local.WhereX() != 80) {
+    Write(c);
+    return;
+  }
+  std::uint8_t row[158];
+  const int screen_row = local.WindowTop() + local.WhereY() - 1;
+  platform::SaveScreenRect(1, screen_row, 79, screen_row, row);
+  int k = 0;
+  for (int column = 79; column >= 2; --column) {
+    if (row[(column - 1) * 2] == ' ') {
+      k = column;
+      break;
+    }
+  }
+  if (k == 0) {
+    Write(c);
+    return;
+  }
+  const int n = 79 - k;
+  std::string erase;
+  for (int i = 0; i < n; ++i) erase += "\b \b";
+  term::DoorWrite(erase);
+  term::DoorWriteLn(" ");
+  for (int column = k + 1; column <= 79; ++column) Write(row[(column - 1) * 2]);
+  Write(c);
+}
+
+void ChatMode() {
+  InChat = true;
+  const std::int32_t period_start = platform::SecondsSinceMidnight(platform::TheClock().Now());
+  platform::Console& local = platform::TheConsole();
+  const int column = local.WhereX();
+  const int row = local.WhereY();
+  const int foreground = term::CurrentForeground();
+  const int background = term::CurrentBackground();
+  platform::SaveScreenRect(1, 1, 80, 25, ChatScreen.data());
+
+  // A terminal that answers the probe does ANSI: from here on it gets
+  // colours and cursor moves, which the split screen needs.
+  bool split = session::DoorSession.AnsiGraphics;
+  if (!split && comm::DetectAnsi()) {
+    session::DoorSession.AnsiGraphics = true;
+    split = true;
+  }
+  if (split) {
+    SplitScreenChat();
+  } else {
+    LineModeChat(period_start);
+  }
+
+  InChat = false;
+  if (!split) {
+    term::DoorWriteLn("");
+    term::DoorWriteLn("Chat mode ended..........");
+    local.Pause(1000);
+  }
+  term::DoorColor(foreground, background);
+  term::DoorClearScreen();
+  ResendScreen(ChatScreen);
+  term::DoorColor(foreground, background);
+  term::DoorWrite(" \b");
+  term::DoorGotoXY(column, row);
+}
 
 }  // namespace console

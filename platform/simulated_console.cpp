@@ -8,6 +8,10 @@ void SimulatedConsoleDevice::Type(std::string_view text) {
 
 std::optional<int> SimulatedConsoleDevice::PollKey() {
   if (keys_.empty()) return std::nullopt;
+  if (keys_.front() < 0) {
+    if (++keys_.front() == 0) keys_.pop_front();
+    return std::nullopt;
+  }
   int key = keys_.front();
   keys_.pop_front();
   return key;

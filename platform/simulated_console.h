@@ -18,6 +18,9 @@ class SimulatedConsoleDevice : public ConsoleDevice {
   void Type(std::string_view text);
   // Queues a key without a character, by its PC scan code.
   void PressExtended(int scan_code) { keys_.push_back(kExtendedKey + scan_code); }
+  // The next `polls` looks at the keyboard find nothing (a sysop who waits
+  // while the caller types).
+  void Hold(int polls) { keys_.push_back(-polls); }
   bool AllKeysTaken() const { return keys_.empty(); }
   int beeps() const { return beeps_; }
 

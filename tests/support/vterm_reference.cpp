@@ -96,6 +96,10 @@ void VtermReference::Feed(std::string_view bytes) {
       platform::AppendUtf8(out, platform::Cp437ToUnicode(b));
       continue;
     }
+    if (b == 0x0C) {  // an ANSI-BBS terminal clears its screen on FF
+      out += "\x1B[2J\x1B[H";
+      continue;
+    }
     out += static_cast<char>(b);
     if (b == 0x1B && bytes.substr(i, 4) == "\x1B[2J") {
       out += "[2J\x1B[H";

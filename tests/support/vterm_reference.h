@@ -26,8 +26,8 @@ class VtermReference {
   VtermReference& operator=(const VtermReference&) = delete;
 
   // Feeds code page 437 bytes: printable bytes become their UTF-8 glyphs,
-  // everything else goes as it is. ESC [2J also homes the cursor, as it
-  // does on an ANSI-BBS terminal.
+  // everything else goes as it is. ESC [2J also homes the cursor, and FF
+  // clears the screen, as on an ANSI-BBS terminal.
   void Feed(std::string_view bytes);
   PcCell Cell(int column, int row) const;  // 1-based
   int CursorColumn() const;                // 1-based
