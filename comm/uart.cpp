@@ -45,6 +45,8 @@ struct Driver {
   bool cts_flow = true;
   bool xon_xoff_flow = true;
   bool xoff_received = false;
+  // The ring was full: the receive interrupt is off until there is room.
+  bool receive_paused = false;
 };
 
 Driver driver;
@@ -183,6 +185,11 @@ std::uint8_t ComGetChar() {
   if (driver.read == driver.write) return 255;
   const std::uint8_t byte = driver.ring[driver.read];
   driver.read = static_cast<std::uint16_t>((driver.read + 1) % kRingSize);
+  if (driver.receive_paused && driver.open) {
+    // Room again: the bytes that waited in the UART come in now.
+    driver.receive_paused = false;
+    Out(kInterruptEnable, 0x01);
+  }
   return byte;
 }
 
@@ -219,6 +226,15 @@ void ComSendString(std::string_view text) {
 void ComReceiveInterrupt() {
   if ((In(kInterruptId) & 0x07) == 0x04) {
     do {
+      const auto next = static_cast<std::uint16_t>((driver.write + 1) % kRingSize);
+      if (next == driver.read) {
+        // A full ring takes nothing more: the bytes wait in the UART (and the
+        // link behind it) until ComGetChar makes room, so none is lost and
+        // none comes out of order.
+        driver.receive_paused = true;
+        Out(kInterruptEnable, 0x00);
+        break;
+      }
       const std::uint8_t byte = In(kData);
       if (driver.xon_xoff_flow && byte == kXoff) {
         driver.xoff_received = true;
@@ -229,12 +245,8 @@ void ComReceiveInterrupt() {
         break;
       }
       driver.xoff_received = false;
-      const auto next = static_cast<std::uint16_t>((driver.write + 1) % kRingSize);
-      // A full ring drops the new byte: what it holds still comes out in order.
-      if (next != driver.read) {
-        driver.ring[driver.write] = byte;
-        driver.write = next;
-      }
+      driver.ring[driver.write] = byte;
+      driver.write = next;
     } while (In(kLineStatus) & 0x01);
   }
   if (driver.second_controller) platform::PortOut(0xA0, kEndOfInterrupt);
@@ -253,8 +265,10 @@ void ResetComDriver() {
   driver.controller = 0;
   driver.second_controller = false;
   driver.saved_vector = nullptr;
-  driver.read = driver.write = 0;
+  driver.read = 0;
+  driver.write = 0;
   driver.xoff_received = false;
+  driver.receive_paused = false;
 }
 
 }  // namespace comm

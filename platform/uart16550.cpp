@@ -129,14 +129,15 @@ std::uint8_t Uart16550::InterruptIdentification() const {
   return fifo_bits | 0x01;
 }
 
-void Uart16550::ReceiveFromLink() {
-  if (!link_) return;
+bool Uart16550::ReceiveFromLink() {
+  if (!link_) return false;
   bool received = false;
   while (rx_.size() < FifoCapacity() && link_->InputReady()) {
     rx_.push_back(link_->TakeInput());
     received = true;
   }
   if (received) UpdateIrq();
+  return received;
 }
 
 void Uart16550::UpdateIrq() {

@@ -23,8 +23,9 @@ class Uart16550 : public PortDevice {
   // Called with the interrupt line's level whenever it may have changed.
   void SetIrqOutput(std::function<void(bool)> output) { irq_output_ = std::move(output); }
 
-  // Moves bytes from the link into the receive FIFO while there is room.
-  void ReceiveFromLink();
+  // Moves bytes from the link into the receive FIFO while there is room;
+  // true when any came.
+  bool ReceiveFromLink();
 
   std::uint16_t divisor() const { return divisor_; }
   std::uint8_t line_control() const { return lcr_; }

@@ -166,7 +166,11 @@ void ServiceDevices(ServicePoint point) {
     if (!link) continue;
     link->Flush();
     link->Fetch();
-    machine->com[i].ReceiveFromLink();
+    // A FIFO at a time, as long as the driver takes them.
+    for (int batch = 0; batch < 64 && link->InputReady(); ++batch) {
+      if (!machine->com[i].ReceiveFromLink()) break;
+      DeliverPendingInterrupts();
+    }
   }
   DeliverPendingInterrupts();
 }

@@ -121,16 +121,27 @@ TEST_F(UartTest, InvalidOpensDoNothing) {
   EXPECT_EQ(Uart(1).modem_control(), 0);
 }
 
-TEST_F(UartTest, ReceivedBytesComeOutInOrderAndAFullRingDropsTheNewest) {
+TEST_F(UartTest, AFullRingHoldsTheRestBackAndNothingIsLost) {
   Open(1);
   std::string bytes;
-  for (int i = 0; i < 1030; ++i) bytes += static_cast<char>(i % 200 + 20);  // no XON/XOFF
+  for (int i = 0; i < 3000; ++i) bytes += static_cast<char>(i % 200 + 20);  // no XON/XOFF
   link()->CallerSends(bytes);
-  for (int i = 0; i < 200; ++i) platform::ServiceDevices(platform::ServicePoint::kWait);
+  for (int i = 0; i < 300; ++i) platform::ServiceDevices(platform::ServicePoint::kWait);
+  // The ring holds 1023 unread bytes, in order; the rest wait.
   std::string received;
-  while (comm::ComCharReady()) received += static_cast<char>(comm::ComGetChar());
+  for (int i = 0; i < 1023; ++i) {
+    ASSERT_TRUE(comm::ComCharReady()) << i;
+    received += static_cast<char>(comm::ComGetChar());
+  }
   EXPECT_EQ(received, bytes.substr(0, 1023));
-  EXPECT_EQ(comm::ComGetChar(), 255);
+  EXPECT_GT(link()->unread(), 0u);
+
+  // Each byte taken lets the waiting ones in; all come out, in order.
+  for (int i = 0; i < 300 && received.size() < bytes.size(); ++i) {
+    platform::ServiceDevices(platform::ServicePoint::kWait);
+    while (comm::ComCharReady()) received += static_cast<char>(comm::ComGetChar());
+  }
+  EXPECT_EQ(received, bytes);
 }
 
 TEST_F(UartTest, XonXoffIsFlowControlAndNeverStored) {

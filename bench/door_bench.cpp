@@ -1,0 +1,240 @@
+// The door's figures on a real link, from outside the process:
+//   idle      processor time of a door waiting at the answer prompt, and the
+//             time from a caller's key to its echo;
+//   output    a 1 MB disclaimer shown non-stop to a caller over a socket;
+//   input     1 MB from the caller over a socket, taken byte by byte by the
+//             door's key wait (in-process), none lost or out of order;
+//   start     the time from the door's start to the caller's first byte;
+//   memory    the door's peak resident memory.
+// Usage: door_bench QUORVEL_BINARY ANSI_ART_DIR
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "comm/uart.h"
+#include "platform/console.h"
+#include "platform/fd_link.h"
+#include "platform/headless_console.h"
+#include "platform/virtual_pc.h"
+#include "session/door_session.h"
+#include "term/door_input.h"
+
+namespace {
+
+double Now() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// User plus system time of a process, in seconds.
+double CpuSeconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) utime = std::stol(field);
+    if (i == 15) stime = std::stol(field);
+  }
+  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+long PeakKilobytes(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+struct Door {
+  pid_t pid = -1;
+  int caller = -1;
+};
+
+// Starts the door in dir with its caller on a socket.
+Door StartDoor(const std::string& binary, const std::string& dir) {
+  int pair[2];
+  socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair);
+  Door door;
+  door.pid = fork();
+  if (door.pid == 0) {
+    dup2(pair[1], 5);
+    int null_fd = open("/dev/null", O_RDWR);
+    dup2(null_fd, 0);
+    dup2(null_fd, 1);
+    dup2(null_fd, 2);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    execl(binary.c_str(), binary.c_str(), "door.cfg", "--com=fd:5", "--local=none", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(pair[1]);
+  door.caller = pair[0];
+  return door;
+}
+
+// Reads until the text arrives; returns the byte count read.
+std::size_t ReadUntil(int fd, const std::string& text, double timeout, std::string* tail = nullptr) {
+  std::string window;
+  std::size_t total = 0;
+  const double end = Now() + timeout;
+  std::vector<char> buffer(1 << 16);
+  while (Now() < end) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 50) <= 0) continue;
+    ssize_t n = read(fd, buffer.data(), buffer.size());
+    if (n <= 0) break;
+    total += static_cast<std::size_t>(n);
+    window.append(buffer.data(), static_cast<std::size_t>(n));
+    if (window.find(text) != std::string::npos) break;
+    if (window.size() > 4096) window.erase(0, window.size() - 4096);
+  }
+  if (tail) *tail = window;
+  return total;
+}
+
+void Finish(Door& door) {
+  close(door.caller);
+  int status = 0;
+  const double end = Now() + 5;
+  while (Now() < end && waitpid(door.pid, &status, WNOHANG) == 0) usleep(10000);
+  kill(door.pid, SIGKILL);
+  waitpid(door.pid, nullptr, 0);
+}
+
+void WriteSetup(const std::string& dir, const std::string& disclaimer) {
+  std::ofstream(dir + "/door.cfg") << "GAP\r\n.\r\nBench BBS\r\nSysop\r\n0\r\nDISCLAIM.TXT\r\nDISAGREE.TXT\r\n";
+  std::ofstream(dir + "/DOOR.SYS") << "COM1:\r\n38400\r\n8\r\n1\r\n19200\r\nY\r\nY\r\nY\r\nY\r\nBench Caller\r\n"
+                                      "Here\r\n\r\n\r\n\r\n100\r\n\r\n\r\n\r\n60\r\nGR\r\n";
+  std::ofstream(dir + "/DISCLAIM.TXT", std::ios::binary) << disclaimer;
+}
+
+std::string Art(const std::string& art_dir, std::size_t bytes) {
+  std::string one;
+  for (const auto& entry : std::filesystem::directory_iterator(art_dir)) {
+    if (entry.path().extension() != ".ans") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    one += text.substr(0, text.find('\x1A')) + "\r\n";
+  }
+  std::string all;
+  while (!one.empty() && all.size() < bytes) all += one;
+  return all.substr(0, bytes);
+}
+
+void IdleAndLatency(const std::string& binary, const std::string& dir) {
+  WriteSetup(dir, "Rules.\r\n");
+  const double started = Now();
+  Door door = StartDoor(binary, dir);
+  char first;
+  pollfd p{door.caller, POLLIN, 0};
+  poll(&p, 1, 5000);
+  const double first_byte = Now() - started;
+  recv(door.caller, &first, 1, MSG_PEEK);
+  ReadUntil(door.caller, "\x1B[22;75H\x1B[0;37;44m   \x1B[22;75H", 5);
+  usleep(200000);
+  const double cpu_before = CpuSeconds(door.pid), wall_before = Now();
+  sleep(10);
+  const double idle = (CpuSeconds(door.pid) - cpu_before) / (Now() - wall_before) * 100.0;
+  double worst = 0, sum = 0;
+  const int keys = 20;
+  for (int i = 0; i < keys; ++i) {
+    const char* key = i % 2 == 0 ? "Y" : "\b";
+    const double sent = Now();
+    if (write(door.caller, key, 1) != 1) break;
+    ReadUntil(door.caller, key, 2);
+    const double latency = (Now() - sent) * 1000;
+    sum += latency;
+    worst = std::max(worst, latency);
+  }
+  const long peak = PeakKilobytes(door.pid);
+  std::printf("idle at the prompt   %8.3f %% of one core over 10 s   (goal: under 0.1 %%)\n", idle);
+  std::printf("key to echo          %8.2f ms mean, %.2f ms worst   (goal: at once)\n", sum / keys, worst);
+  std::printf("start to first byte  %8.2f ms\n", first_byte * 1000);
+  std::printf("peak memory          %8ld KB resident\n", peak);
+  Finish(door);
+}
+
+void Output(const std::string& binary, const std::string& dir, const std::string& art_dir) {
+  const std::string art = Art(art_dir, 1 << 20);
+  WriteSetup(dir, art);
+  Door door = StartDoor(binary, dir);
+  ReadUntil(door.caller, "\x1B[2J", 5);
+  const double start = Now();
+  std::string tail;
+  std::size_t bytes = ReadUntil(door.caller, "<S>top, <N>onstop", 30, &tail);
+  if (write(door.caller, "N", 1) != 1) return;  // non-stop from the first prompt on
+  bytes += ReadUntil(door.caller, "\x1B[22;75H\x1B[0;37;44m   \x1B[22;75H", 60);
+  const double seconds = Now() - start;
+  std::printf("output to a caller   %8.1f MB/s (%zu bytes of art and colour resets in %.3f s)\n",
+              static_cast<double>(bytes) / seconds / 1e6, bytes, seconds);
+  Finish(door);
+}
+
+void Input() {
+  int pair[2];
+  socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair);
+  platform::HeadlessConsoleDevice no_keys;
+  platform::TheConsole().Reset(&no_keys);
+  platform::TheConsole().SetStreaming(false);
+  session::DoorSession.BaudRate = 38400;
+  session::DoorSession.LogonTime = {0, 0, 0};
+  session::DoorSession.MinutesAllowed = 32000;
+  platform::ConnectComPort(1, 4, std::make_unique<platform::FdLink>(pair[1], pair[1], true, false));
+  comm::ComOpen(1);
+  constexpr std::size_t kBytes = 1 << 20;
+  std::thread caller([fd = pair[0]] {
+    std::string data(kBytes, 0);
+    for (std::size_t i = 0; i < kBytes; ++i) data[i] = static_cast<char>(0x20 + i % 90);  // no XON/XOFF
+    std::size_t done = 0;
+    while (done < data.size()) {
+      ssize_t n = write(fd, data.data() + done, std::min<std::size_t>(4096, data.size() - done));
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+  });
+  const double start = Now();
+  std::size_t wrong = 0;
+  for (std::size_t i = 0; i < kBytes; ++i) {
+    if (term::DoorGetKey() != static_cast<std::uint8_t>(0x20 + i % 90)) ++wrong;
+  }
+  const double seconds = Now() - start;
+  caller.join();
+  std::printf("input from a caller  %8.2f MB/s (1 MB through the key wait, %zu bytes lost or out of order)\n",
+              static_cast<double>(kBytes) / seconds / 1e6, wrong);
+  comm::ComClose();
+  platform::ShutDownVirtualPc();
+  close(pair[0]);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: door_bench QUORVEL_BINARY ANSI_ART_DIR\n");
+    return 2;
+  }
+  signal(SIGPIPE, SIG_IGN);
+  char pattern[] = "/tmp/quorvel-bench-XXXXXX";
+  const std::string dir = mkdtemp(pattern);
+  IdleAndLatency(argv[1], dir);
+  Output(argv[1], dir, argv[2]);
+  Input();
+  std::filesystem::remove_all(dir);
+  return 0;
+}
