@@ -80,7 +80,8 @@ Door StartDoor(const std::string& binary, const std::string& dir) {
     dup2(null_fd, 1);
     dup2(null_fd, 2);
     if (chdir(dir.c_str()) != 0) _exit(126);
-    execl(binary.c_str(), binary.c_str(), "door.cfg", "--com=fd:5", "--local=none", static_cast<char*>(nullptr));
+    execl(binary.c_str(), binary.c_str(), "door.cfg", "--com=fd:5", "--local=none",
+          static_cast<char*>(nullptr));
     _exit(127);
   }
   close(pair[1]);
@@ -89,7 +90,8 @@ Door StartDoor(const std::string& binary, const std::string& dir) {
 }
 
 // Reads until the text arrives; returns the byte count read.
-std::size_t ReadUntil(int fd, const std::string& text, double timeout, std::string* tail = nullptr) {
+std::size_t ReadUntil(int fd, const std::string& text, double timeout,
+                      std::string* tail = nullptr) {
   std::string window;
   std::size_t total = 0;
   const double end = Now() + timeout;
@@ -118,9 +120,11 @@ void Finish(Door& door) {
 }
 
 void WriteSetup(const std::string& dir, const std::string& disclaimer) {
-  std::ofstream(dir + "/door.cfg") << "GAP\r\n.\r\nBench BBS\r\nSysop\r\n0\r\nDISCLAIM.TXT\r\nDISAGREE.TXT\r\n";
-  std::ofstream(dir + "/DOOR.SYS") << "COM1:\r\n38400\r\n8\r\n1\r\n19200\r\nY\r\nY\r\nY\r\nY\r\nBench Caller\r\n"
-                                      "Here\r\n\r\n\r\n\r\n100\r\n\r\n\r\n\r\n60\r\nGR\r\n";
+  std::ofstream(dir + "/door.cfg")
+      << "GAP\r\n.\r\nBench BBS\r\nSysop\r\n0\r\nDISCLAIM.TXT\r\nDISAGREE.TXT\r\n";
+  std::ofstream(dir + "/DOOR.SYS")
+      << "COM1:\r\n38400\r\n8\r\n1\r\n19200\r\nY\r\nY\r\nY\r\nY\r\nBench Caller\r\n"
+         "Here\r\n\r\n\r\n\r\n100\r\n\r\n\r\n\r\n60\r\nGR\r\n";
   std::ofstream(dir + "/DISCLAIM.TXT", std::ios::binary) << disclaimer;
 }
 
@@ -164,7 +168,8 @@ void IdleAndLatency(const std::string& binary, const std::string& dir) {
   }
   const long peak = PeakKilobytes(door.pid);
   std::printf("idle at the prompt   %8.3f %% of one core over 10 s   (goal: under 0.1 %%)\n", idle);
-  std::printf("key to echo          %8.2f ms mean, %.2f ms worst   (goal: at once)\n", sum / keys, worst);
+  std::printf("key to echo          %8.2f ms mean, %.2f ms worst   (goal: at once)\n", sum / keys,
+              worst);
   std::printf("start to first byte  %8.2f ms\n", first_byte * 1000);
   std::printf("peak memory          %8ld KB resident\n", peak);
   Finish(door);
@@ -173,9 +178,8 @@ void IdleAndLatency(const std::string& binary, const std::string& dir) {
 void Output(const std::string& binary, const std::string& dir, const std::string& art_dir) {
   const std::string art = Art(art_dir, 1 << 20);
   WriteSetup(dir, art);
+  const double start = Now();  // the door's start-up is part of it: a few milliseconds
   Door door = StartDoor(binary, dir);
-  ReadUntil(door.caller, "\x1B[2J", 5);
-  const double start = Now();
   std::string tail;
   std::size_t bytes = ReadUntil(door.caller, "<S>top, <N>onstop", 30, &tail);
   if (write(door.caller, "N", 1) != 1) return;  // non-stop from the first prompt on
@@ -200,7 +204,8 @@ void Input() {
   constexpr std::size_t kBytes = 1 << 20;
   std::thread caller([fd = pair[0]] {
     std::string data(kBytes, 0);
-    for (std::size_t i = 0; i < kBytes; ++i) data[i] = static_cast<char>(0x20 + i % 90);  // no XON/XOFF
+    for (std::size_t i = 0; i < kBytes; ++i)
+      data[i] = static_cast<char>(0x20 + i % 90);  // no XON/XOFF
     std::size_t done = 0;
     while (done < data.size()) {
       ssize_t n = write(fd, data.data() + done, std::min<std::size_t>(4096, data.size() - done));
@@ -215,8 +220,10 @@ void Input() {
   }
   const double seconds = Now() - start;
   caller.join();
-  std::printf("input from a caller  %8.2f MB/s (1 MB through the key wait, %zu bytes lost or out of order)\n",
-              static_cast<double>(kBytes) / seconds / 1e6, wrong);
+  std::printf(
+      "input from a caller  %8.2f MB/s (1 MB through the key wait, %zu bytes lost or out of "
+      "order)\n",
+      static_cast<double>(kBytes) / seconds / 1e6, wrong);
   comm::ComClose();
   platform::ShutDownVirtualPc();
   close(pair[0]);
@@ -232,8 +239,10 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   char pattern[] = "/tmp/quorvel-bench-XXXXXX";
   const std::string dir = mkdtemp(pattern);
-  IdleAndLatency(argv[1], dir);
-  Output(argv[1], dir, argv[2]);
+  const std::string binary =
+      std::filesystem::absolute(argv[1]).string();  // the door runs elsewhere
+  IdleAndLatency(binary, dir);
+  Output(binary, dir, argv[2]);
   Input();
   std::filesystem::remove_all(dir);
   return 0;

@@ -34,6 +34,7 @@ void Pic8259::SetLine(int line, bool raised) {
 }
 
 std::optional<int> Pic8259::Pending() const {
+  if ((irr_ & ~imr_) == 0) return std::nullopt;  // the usual case, at every port access
   for (int line = 0; line < 8; ++line) {
     const auto bit = static_cast<std::uint8_t>(1u << line);
     if (isr_ & bit) return std::nullopt;  // this line or a higher one is in service

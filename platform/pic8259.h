@@ -26,6 +26,8 @@ class Pic8259 : public PortDevice {
   std::optional<int> Pending() const;
   // The CPU takes the interrupt: the line goes in service.
   void Acknowledge(int line) { isr_ |= static_cast<std::uint8_t>(1u << line); }
+  // Some unmasked line is requesting (in service or not).
+  bool Requesting() const { return (irr_ & ~imr_) != 0; }
 
   std::uint8_t vector_base() const { return vector_base_; }
   std::uint8_t mask() const { return imr_; }

@@ -1,7 +1,6 @@
 #include "platform/port_bus.h"
 
-#include <algorithm>
-#include <vector>
+#include <array>
 
 #include "platform/interrupts.h"
 #include "platform/virtual_pc.h"
@@ -9,53 +8,58 @@
 namespace platform {
 namespace {
 
-struct PortRange {
-  std::uint16_t base;
-  std::uint16_t count;
-  PortDevice* device;
+// The PC decodes ten address lines for its I/O devices: a flat table of the
+// 1024 ports finds a port's device without a search.
+constexpr std::size_t kPorts = 0x400;
+
+struct Slot {
+  PortDevice* device = nullptr;
+  std::uint16_t base = 0;
 };
 
-std::vector<PortRange>& Ranges() {
-  static std::vector<PortRange> ranges;
-  return ranges;
+std::array<Slot, kPorts>& Slots() {
+  static std::array<Slot, kPorts> slots{};
+  return slots;
 }
 
 std::uint64_t accesses = 0;
 
-const PortRange* Find(std::uint16_t port) {
-  ++accesses;
-  for (const PortRange& r : Ranges()) {
-    if (port >= r.base && port < r.base + r.count) return &r;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 void AttachPorts(std::uint16_t base, std::uint16_t count, PortDevice* device) {
-  Ranges().push_back({base, count, device});
+  for (std::uint32_t port = base; port < static_cast<std::uint32_t>(base) + count && port < kPorts;
+       ++port) {
+    Slots()[port] = Slot{device, base};
+  }
 }
 
 void DetachPorts(PortDevice* device) {
-  auto& ranges = Ranges();
-  ranges.erase(std::remove_if(ranges.begin(), ranges.end(),
-                              [device](const PortRange& r) { return r.device == device; }),
-               ranges.end());
+  for (Slot& slot : Slots()) {
+    if (slot.device == device) slot = Slot{};
+  }
 }
 
-std::uint64_t PortAccessCount() { return accesses; }
+std::uint64_t PortAccessCount() {
+  return accesses;
+}
 
 // Every port access is a boundary at which an interrupt may come in.
 std::uint8_t PortIn(std::uint16_t port) {
-  const PortRange* r = Find(port);
-  const std::uint8_t value = r ? r->device->Read(static_cast<std::uint16_t>(port - r->base)) : 0xFF;
+  ++accesses;
+  std::uint8_t value = 0xFF;
+  if (port < kPorts) {
+    const Slot& slot = Slots()[port];
+    if (slot.device) value = slot.device->Read(static_cast<std::uint16_t>(port - slot.base));
+  }
   DeliverPendingInterrupts();
   return value;
 }
 
 void PortOut(std::uint16_t port, std::uint8_t value) {
-  if (const PortRange* r = Find(port)) {
-    r->device->Write(static_cast<std::uint16_t>(port - r->base), value);
+  ++accesses;
+  if (port < kPorts) {
+    const Slot& slot = Slots()[port];
+    if (slot.device) slot.device->Write(static_cast<std::uint16_t>(port - slot.base), value);
   }
   DeliverPendingInterrupts();
 }

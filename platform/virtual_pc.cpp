@@ -69,6 +69,7 @@ bool InterruptsEnabled() {
 
 void DeliverPendingInterrupts() {
   if (!interrupt_flag || delivering || machine == nullptr) return;
+  if (!machine->slave.Requesting() && !machine->master.Requesting()) return;
   delivering = true;
   // Bounded, so a device that keeps its line up cannot hang the door.
   for (int guard = 0; guard < 64; ++guard) {
@@ -165,7 +166,7 @@ void ServiceDevices(ServicePoint point) {
     SerialLink* link = machine->links[i].get();
     if (!link) continue;
     link->Flush();
-    link->Fetch();
+    if (!link->InputReady()) link->Fetch();  // a system call only when the last batch is used up
     // A FIFO at a time, as long as the driver takes them.
     for (int batch = 0; batch < 64 && link->InputReady(); ++batch) {
       if (!machine->com[i].ReceiveFromLink()) break;
