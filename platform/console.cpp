@@ -1,5 +1,7 @@
 #include "platform/console.h"
 
+#include <cstring>
+
 #include "platform/clock.h"
 #include "platform/program_end.h"
 #include "platform/signals.h"
@@ -84,12 +86,21 @@ void Console::TextBackground(int color) {
 }
 
 void Console::ScrollWindowUp() {
+  const std::size_t width = static_cast<std::size_t>(right_ - left_ + 1) * 2;
+  std::uint8_t* bytes = screen_.bytes.data();
   for (int y = top_; y < bottom_; ++y) {
-    for (int x = left_; x <= right_; ++x) {
-      screen_.Put(x, y, screen_.Char(x, y + 1), screen_.Attr(x, y + 1));
-    }
+    std::memmove(bytes + ScreenMemory::Offset(left_, y), bytes + ScreenMemory::Offset(left_, y + 1), width);
   }
-  for (int x = left_; x <= right_; ++x) screen_.Put(x, bottom_, kBlank, attribute_);
+  FillRow(bottom_, left_);
+}
+
+void Console::FillRow(int row, int from_column) {
+  std::uint8_t* cell = screen_.bytes.data() + ScreenMemory::Offset(from_column, row);
+  for (int x = from_column; x <= right_; ++x, cell += 2) {
+    cell[0] = kBlank;
+    cell[1] = attribute_;
+  }
+  ++screen_.generation;
 }
 
 void Console::NewLine() {
@@ -136,16 +147,12 @@ void Console::WriteLine(std::string_view text) {
 }
 
 void Console::ClearWindow() {
-  for (int y = top_; y <= bottom_; ++y) {
-    for (int x = left_; x <= right_; ++x) screen_.Put(x, y, kBlank, attribute_);
-  }
+  for (int y = top_; y <= bottom_; ++y) FillRow(y, left_);
   column_ = left_;
   row_ = top_;
 }
 
-void Console::ClearToEndOfLine() {
-  for (int x = column_; x <= right_; ++x) screen_.Put(x, row_, kBlank, attribute_);
-}
+void Console::ClearToEndOfLine() { FillRow(row_, column_); }
 
 std::optional<int> Console::TakeDeviceKey() {
   if (peeked_key_) {

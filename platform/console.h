@@ -80,6 +80,8 @@ class Console {
  private:
   void NewLine();
   void ScrollWindowUp();
+  // Blanks in the current attribute from this column to the window's edge.
+  void FillRow(int row, int from_column);
   void WaitForKeyOrEnd();
   std::optional<int> TakeDeviceKey();
 
