@@ -12,6 +12,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "support/temp_dir.h"
 #include "support/vterm_reference.h"
 
@@ -61,6 +63,7 @@ class RemoteDoor {
       waitpid(pid_, nullptr, 0);
     }
   }
+  void Signal(int number) { kill(pid_, number); }
   // The exit code, or -1 when the door is still running after timeout_ms.
   int WaitExit(int timeout_ms) {
     const long deadline = NowMs() + timeout_ms;
@@ -176,6 +179,27 @@ TEST_F(RemoteSessionE2E, ACallerWhoHangsUpAtThePromptEndsTheDoorAtOnce) {
   EXPECT_EQ(door.WaitExit(5000), 0);
   EXPECT_LT(NowMs() - start, 1000);
   EXPECT_EQ(Log(), "Quorvel V1.0 by the Quorvel developers, a disclaimer door for sysops\r\n");
+}
+
+TEST_F(RemoteSessionE2E, SignalsEndTheDoorWithTheLogClosed) {
+  struct Case {
+    int signal;
+    int exit_code;
+  } cases[] = {{SIGHUP, 0}, {SIGTERM, 0}, {SIGINT, 255}};
+  for (const Case& c : cases) {
+    std::remove(dir_.Path("QUORVEL.LOG").c_str());
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    RemoteDoor door({"door.cfg", "--com=fd:5", "--local=none"}, dir_.path(), {{5, pair[1]}});
+    close(pair[1]);
+    ReadUntil(pair[0], "\x1B[22;75H", 5000);
+    const long start = NowMs();
+    door.Signal(c.signal);
+    EXPECT_EQ(door.WaitExit(5000), c.exit_code) << c.signal;
+    EXPECT_LT(NowMs() - start, 1000) << c.signal;
+    EXPECT_EQ(Log(), "Quorvel V1.0 by the Quorvel developers, a disclaimer door for sysops\r\n") << c.signal;
+    close(pair[0]);
+  }
 }
 
 TEST_F(RemoteSessionE2E, TelnetDoublesFFBothWays) {
