@@ -14,96 +14,17 @@
 
 #include <cstdio>
 
+#include "support/remote_door.h"
 #include "support/temp_dir.h"
 #include "support/vterm_reference.h"
 
 namespace {
 
+using testing_support::NowMs;
+using testing_support::ReadUntil;
+using testing_support::RemoteDoor;
+using testing_support::Send;
 using testing_support::TempDir;
-
-long NowMs() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec * 1000 + t.tv_nsec / 1000000;
-}
-
-// A door process whose caller is the other end of `caller_fd`.
-class RemoteDoor {
- public:
-  // child_fds: descriptors the door gets (target number -> our descriptor).
-  RemoteDoor(const std::vector<std::string>& args, const std::string& cwd,
-             std::vector<std::pair<int, int>> child_fds) {
-    pid_ = fork();
-    if (pid_ == 0) {
-      setsid();
-      for (auto [target, fd] : child_fds) {
-        if (fd == target) {
-          fcntl(fd, F_SETFD, 0);  // dup2 onto itself would keep close-on-exec
-        } else {
-          dup2(fd, target);
-        }
-      }
-      int null_fd = open("/dev/null", O_RDWR);
-      for (int standard = 0; standard <= 2; ++standard) {
-        bool given = false;
-        for (auto [target, fd] : child_fds) given |= target == standard;
-        if (!given) dup2(null_fd, standard);
-      }
-      if (chdir(cwd.c_str()) != 0) _exit(126);
-      std::vector<char*> argv = {const_cast<char*>(QUORVEL_BINARY)};
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-  }
-  ~RemoteDoor() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  void Signal(int number) { kill(pid_, number); }
-  // The exit code, or -1 when the door is still running after timeout_ms.
-  int WaitExit(int timeout_ms) {
-    const long deadline = NowMs() + timeout_ms;
-    while (NowMs() < deadline) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      usleep(5000);
-    }
-    return -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-};
-
-// Reads from fd until the text shows up in what arrived, the peer closes,
-// or the time runs out; returns all that arrived.
-std::string ReadUntil(int fd, const std::string& text, int timeout_ms, bool* closed = nullptr) {
-  std::string got;
-  const long deadline = NowMs() + timeout_ms;
-  while (NowMs() < deadline && (text.empty() || got.find(text) == std::string::npos)) {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 20) <= 0) continue;
-    char buffer[4096];
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n <= 0) {
-      if (closed) *closed = true;
-      break;
-    }
-    got.append(buffer, static_cast<std::size_t>(n));
-  }
-  return got;
-}
-
-void Send(int fd, const std::string& bytes) {
-  ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-}
 
 class RemoteSessionE2E : public ::testing::Test {
  protected:
@@ -197,7 +118,8 @@ TEST_F(RemoteSessionE2E, SignalsEndTheDoorWithTheLogClosed) {
     door.Signal(c.signal);
     EXPECT_EQ(door.WaitExit(5000), c.exit_code) << c.signal;
     EXPECT_LT(NowMs() - start, 1000) << c.signal;
-    EXPECT_EQ(Log(), "Quorvel V1.0 by the Quorvel developers, a disclaimer door for sysops\r\n") << c.signal;
+    EXPECT_EQ(Log(), "Quorvel V1.0 by the Quorvel developers, a disclaimer door for sysops\r\n")
+        << c.signal;
     close(pair[0]);
   }
 }

@@ -1,0 +1,213 @@
+// Stress and faults with the built door: floods, flow control that never
+// ends, callers who hang up at every step, many nodes on one log, a full
+// disk, a drop directory that is gone. Every case is bounded in time.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <sstream>
+
+#include "support/remote_door.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using testing_support::NowMs;
+using testing_support::ReadUntil;
+using testing_support::RemoteDoor;
+using testing_support::Send;
+using testing_support::TempDir;
+
+const std::string kBanner =
+    "Quorvel V1.0 by the Quorvel developers, a disclaimer door for sysops\r\n";
+const std::string kField = "\x1B[22;75H\x1B[0;37;44m   \x1B[22;75H";
+
+std::string Lines(int count, const std::string& text) {
+  std::string lines;
+  for (int i = 1; i <= count; ++i) lines += text + " " + std::to_string(i) + "\r\n";
+  return lines;
+}
+
+class StressE2E : public ::testing::Test {
+ protected:
+  StressE2E() {
+    signal(SIGPIPE, SIG_IGN);
+    dir_.Write("door.cfg",
+               "GAP\r\nnode1\r\nStress BBS\r\nSysop\r\n0\r\nDISCLAIM.TXT\r\nDISAGREE.TXT\r\n");
+    dir_.Write("node1/DOOR.SYS",
+               "COM1:\r\n38400\r\n8\r\n1\r\n19200\r\nY\r\nY\r\nY\r\nY\r\nJane Caller\r\n"
+               "Springfield\r\n555-1234\r\n\r\n\r\n100\r\n\r\n\r\n\r\n60\r\nGR\r\n");
+    dir_.Write("DISCLAIM.TXT", "Rules.\r\n");
+    dir_.Write("DISAGREE.TXT", "Bye.\r\n");
+  }
+  // A door with its caller on a socket; the caller's end is returned.
+  std::unique_ptr<RemoteDoor> Start(int* caller, void (*setup)() = nullptr) {
+    int pair[2];
+    EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    auto door = std::make_unique<RemoteDoor>(
+        std::vector<std::string>{"door.cfg", "--com=fd:5", "--local=none"}, dir_.path(),
+        std::vector<std::pair<int, int>>{{5, pair[1]}}, setup);
+    close(pair[1]);
+    *caller = pair[0];
+    return door;
+  }
+  std::string Log() { return dir_.Read("QUORVEL.LOG"); }
+  TempDir dir_;
+};
+
+TEST_F(StressE2E, AFloodWhileALongFileIsShownKeepsItsOrder) {
+  dir_.Write("DISCLAIM.TXT", Lines(3000, "A long disclaimer line"));
+  int caller;
+  auto door = Start(&caller);
+  // The caller types a hundred thousand x's at the paging prompt, then N,
+  // then at the answer field three x's are taken and refused, then YES.
+  std::string flood(100000, 'x');
+  std::size_t sent = 0;
+  const long deadline = NowMs() + 20000;
+  while (sent < flood.size() && NowMs() < deadline) {
+    ssize_t n = send(caller, flood.data() + sent, flood.size() - sent, MSG_DONTWAIT);
+    if (n > 0) sent += static_cast<std::size_t>(n);
+    ReadUntil(caller, "", 1);  // drain what the door sends meanwhile
+  }
+  Send(caller, "N\rYES\r");
+  bool closed = false;
+  std::string tail = ReadUntil(caller, "Thank you for calling!", 20000, &closed);
+  EXPECT_NE(tail.find("A long disclaimer line 3000"), std::string::npos);
+  EXPECT_EQ(door->WaitExit(5000), 0);
+  EXPECT_NE(Log().find("Jane Caller calling from Springfield has agreed"), std::string::npos);
+  close(caller);
+}
+
+TEST_F(StressE2E, AnXoffThatNeverEndsAndThenAHangUp) {
+  dir_.Write("DISCLAIM.TXT", Lines(20, "line"));
+  int caller;
+  auto door = Start(&caller);
+  Send(caller, "\x13");
+  ReadUntil(caller, "", 500);
+  close(caller);
+  EXPECT_EQ(door->WaitExit(5000), 0);
+  EXPECT_EQ(Log(), kBanner);
+}
+
+TEST_F(StressE2E, ACallerWhoHangsUpAtAnyStepLeavesACompleteLog) {
+  const std::string refusal =
+      std::string(71, '-') + "\r\nJane Caller calling from Springfield has entered no! and\r\n" +
+      "therefore has not agreed to disclaimer terms.\r\n" + std::string(71, '-') + "\r\n\r\n\r\n";
+  struct Case {
+    const char* step;
+    std::string wait_for;  // hang up once this arrived (after the keys)
+    std::string keys;
+    std::string log;
+  } cases[] = {
+      {"during the file", "line 10", "", kBanner},
+      {"at the prompt", kField, "", kBanner},
+      {"during the disagree file", "bye 10", "no!\r", kBanner + refusal},
+      {"at press any key", "Press any key...", "no!\r", kBanner + refusal},
+  };
+  for (const Case& c : cases) {
+    dir_.Write("DISCLAIM.TXT",
+               c.step == std::string("during the file") ? Lines(100000, "line") : "Rules.\r\n");
+    dir_.Write("DISAGREE.TXT", c.step == std::string("during the disagree file")
+                                   ? Lines(100000, "bye")
+                                   : "Bye.\r\n");
+    std::remove(dir_.Path("QUORVEL.LOG").c_str());
+    int caller;
+    auto door = Start(&caller);
+    if (!c.keys.empty()) {
+      ReadUntil(caller, kField, 5000);
+      Send(caller, c.keys);
+    }
+    ReadUntil(caller, c.wait_for, 5000);
+    const long hung_up = NowMs();
+    close(caller);
+    EXPECT_EQ(door->WaitExit(5000), 0) << c.step;
+    EXPECT_LT(NowMs() - hung_up, 2000) << c.step;
+    EXPECT_EQ(Log(), c.log) << c.step;
+  }
+}
+
+TEST_F(StressE2E, SixteenNodesShareOneLog) {
+  constexpr int kNodes = 16;
+  std::vector<std::unique_ptr<RemoteDoor>> doors;
+  std::vector<int> callers(kNodes);
+  for (int i = 0; i < kNodes; ++i) doors.push_back(Start(&callers[i]));
+  for (int i = 0; i < kNodes; ++i) ReadUntil(callers[i], kField, 10000);
+  for (int i = 0; i < kNodes; ++i) Send(callers[i], i % 2 ? "YES\r" : "no!\r ");
+  for (int i = 0; i < kNodes; ++i) {
+    EXPECT_EQ(doors[i]->WaitExit(20000), 0) << i;
+    close(callers[i]);
+  }
+  // Every record whole: banners anywhere, but a record's lines together.
+  std::istringstream log(Log());
+  std::string line;
+  int banners = 0, agreed = 0, refused = 0;
+  while (std::getline(log, line)) {
+    if (line + "\n" == kBanner.substr(0, kBanner.size() - 2) + "\r\n") {
+      ++banners;
+      continue;
+    }
+    ASSERT_EQ(line, std::string(71, '-') + "\r");
+    std::string who, second, rule, empty1, empty2;
+    std::getline(log, who);
+    if (who.find("has entered") != std::string::npos) {
+      std::getline(log, second);
+      ASSERT_EQ(second, "therefore has not agreed to disclaimer terms.\r");
+      ++refused;
+    } else {
+      ASSERT_EQ(who, "Jane Caller calling from Springfield has agreed to disclaimer terms.\r");
+      ++agreed;
+    }
+    std::getline(log, rule);
+    std::getline(log, empty1);
+    std::getline(log, empty2);
+    ASSERT_EQ(rule, std::string(71, '-') + "\r");
+    ASSERT_EQ(empty1 + empty2, "\r\r");
+  }
+  EXPECT_EQ(banners, kNodes);
+  EXPECT_EQ(agreed, kNodes / 2);
+  EXPECT_EQ(refused, kNodes / 2);
+}
+
+void LimitFilesToTheirSize() {
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit limit{};
+  limit.rlim_cur = limit.rlim_max = 200;
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+TEST_F(StressE2E, AFullDiskForTheLogEndsWith101AndKeepsEarlierRecords) {
+  const std::string earlier(200, 'e');  // the log is as large as the limit allows
+  dir_.Write("QUORVEL.LOG", earlier);
+  int caller;
+  auto door = Start(&caller, LimitFilesToTheirSize);
+  EXPECT_EQ(door->WaitExit(5000), 101);
+  EXPECT_EQ(Log(), earlier);
+  close(caller);
+}
+
+TEST_F(StressE2E, ADropDirectoryThatIsGone) {
+  std::filesystem::remove_all(dir_.Path("node1"));
+  int err[2];
+  ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
+  int caller;
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  RemoteDoor door({"door.cfg", "--com=fd:5", "--local=none"}, dir_.path(),
+                  {{5, pair[1]}, {2, err[1]}});
+  close(pair[1]);
+  close(err[1]);
+  caller = pair[0];
+  EXPECT_EQ(door.WaitExit(5000), 0);
+  EXPECT_NE(ReadUntil(err[0], "", 1000).find("ERROR: NODE1\\DOOR.SYS not found!"),
+            std::string::npos);
+  EXPECT_EQ(ReadUntil(caller, "", 200), "");  // the caller was sent nothing
+  close(caller);
+  close(err[0]);
+}
+
+}  // namespace

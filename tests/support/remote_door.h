@@ -1,0 +1,40 @@
+// The built door started as a board starts it, with the caller's side of
+// its link in the test's hands.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testing_support {
+
+long NowMs();
+
+class RemoteDoor {
+ public:
+  // child_fds: descriptors the door gets (its number, the test's descriptor);
+  // standard streams not given are /dev/null. extra_setup runs in the child
+  // before the door starts.
+  RemoteDoor(const std::vector<std::string>& args, const std::string& cwd,
+             std::vector<std::pair<int, int>> child_fds, void (*extra_setup)() = nullptr);
+  ~RemoteDoor();
+  RemoteDoor(const RemoteDoor&) = delete;
+  RemoteDoor& operator=(const RemoteDoor&) = delete;
+
+  void Signal(int number);
+  // The exit code, or -1 when the door is still running after timeout_ms.
+  int WaitExit(int timeout_ms);
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// Reads from fd until the text shows up in what arrived, the peer closes,
+// or the time runs out; returns all that arrived.
+std::string ReadUntil(int fd, const std::string& text, int timeout_ms, bool* closed = nullptr);
+void Send(int fd, const std::string& bytes);
+
+}  // namespace testing_support
