@@ -22,7 +22,7 @@ std::string Reason() {
   return std::strerror(errno);
 }
 
-std::unique_ptr<platform::SerialLink> Connect(const std::string& target, bool telnet,
+std::unique_ptr<platform::SerialLink> Connect(const std::string& target, bool telnet, bool utf8,
                                               std::string* error) {
   const std::size_t colon = target.rfind(':');
   std::string host = target.substr(0, colon);
@@ -47,10 +47,10 @@ std::unique_ptr<platform::SerialLink> Connect(const std::string& target, bool te
   }
   freeaddrinfo(found);
   if (fd < 0) return nullptr;
-  return std::make_unique<platform::FdLink>(fd, fd, true, telnet);
+  return std::make_unique<platform::FdLink>(fd, fd, true, telnet, utf8);
 }
 
-std::unique_ptr<platform::SerialLink> Listen(int port, bool telnet, std::string* error) {
+std::unique_ptr<platform::SerialLink> Listen(int port, bool telnet, bool utf8, std::string* error) {
   int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (server < 0) {
     *error = Reason();
@@ -78,7 +78,7 @@ std::unique_ptr<platform::SerialLink> Listen(int port, bool telnet, std::string*
     platform::CheckPendingSignals();  // a sysop's Ctrl-C or the board's hang-up ends the wait
   }
   close(server);
-  auto link = std::make_unique<platform::FdLink>(caller, caller, true, telnet);
+  auto link = std::make_unique<platform::FdLink>(caller, caller, true, telnet, utf8);
   if (telnet) link->OfferTelnet();
   return link;
 }
@@ -94,23 +94,24 @@ std::unique_ptr<platform::SerialLink> MakeCallerLink(const HostOptions& options,
   }
   const bool listening = spec.rfind("listen:", 0) == 0;
   const bool telnet = options.telnet_given ? options.telnet : listening;
+  const bool utf8 = options.utf8;
 
   std::unique_ptr<platform::SerialLink> link;
   if (spec == "stdio") {
-    link = std::make_unique<platform::FdLink>(STDIN_FILENO, STDOUT_FILENO, false, telnet);
+    link = std::make_unique<platform::FdLink>(STDIN_FILENO, STDOUT_FILENO, false, telnet, utf8);
   } else if (spec.rfind("fd:", 0) == 0) {
     const int fd = std::stoi(spec.substr(3));
     if (fcntl(fd, F_GETFD) < 0) {
       *error = "descriptor " + std::to_string(fd) + " is not open";
     } else {
-      link = std::make_unique<platform::FdLink>(fd, fd, true, telnet);
+      link = std::make_unique<platform::FdLink>(fd, fd, true, telnet, utf8);
     }
   } else if (spec.rfind("tcp:", 0) == 0) {
-    link = Connect(spec.substr(4), telnet, error);
+    link = Connect(spec.substr(4), telnet, utf8, error);
   } else if (listening) {
-    link = Listen(std::stoi(spec.substr(7)), telnet, error);
+    link = Listen(std::stoi(spec.substr(7)), telnet, utf8, error);
   } else if (spec.rfind("tty:", 0) == 0) {
-    link = platform::TtyLink::Open(spec.substr(4), telnet);
+    link = platform::TtyLink::Open(spec.substr(4), telnet, utf8);
     if (!link) *error = Reason();
   }
   if (!link && error->empty()) *error = "unknown link";

@@ -29,8 +29,8 @@ bool Readable(int fd) {
 
 }  // namespace
 
-FdLink::FdLink(int in_fd, int out_fd, bool owns, bool telnet)
-    : in_fd_(in_fd), out_fd_(out_fd), owns_(owns) {
+FdLink::FdLink(int in_fd, int out_fd, bool owns, bool telnet, bool utf8)
+    : in_fd_(in_fd), out_fd_(out_fd), owns_(owns), utf8_(utf8) {
   in_is_socket_ = IsSocket(in_fd_);
   out_is_socket_ = IsSocket(out_fd_);
   if (owns_) {
@@ -82,14 +82,26 @@ void FdLink::Fetch() {
     return;
   }
   if (!telnet_) {
-    input_.insert(input_.end(), buffer, buffer + n);
+    TakeIn(std::string_view(buffer, static_cast<std::size_t>(n)));
     return;
   }
   std::string data, replies;
   for (ssize_t i = 0; i < n; ++i)
     telnet_->Receive(static_cast<std::uint8_t>(buffer[i]), data, replies);
-  input_.insert(input_.end(), data.begin(), data.end());
+  TakeIn(data);
   output_ += replies;
+}
+
+void FdLink::TakeIn(std::string_view data) {
+  if (!utf8_) {
+    input_.insert(input_.end(), data.begin(), data.end());
+    return;
+  }
+  for (char c : data) {
+    if (std::optional<char32_t> glyph = decoder_.Feed(static_cast<std::uint8_t>(c))) {
+      input_.push_back(UnicodeToCp437(*glyph));
+    }
+  }
 }
 
 void FdLink::Flush() {
@@ -149,7 +161,9 @@ bool FdLink::CanTransmit() {
 
 void FdLink::Transmit(std::uint8_t byte) {
   if (closed_) return;
-  if (telnet_) {
+  if (utf8_ && byte >= 0x80) {
+    AppendUtf8(output_, Cp437ToUnicode(byte));  // UTF-8 never holds an IAC byte
+  } else if (telnet_) {
     TelnetFilter::AppendEscaped(output_, byte);
   } else {
     output_ += static_cast<char>(byte);
@@ -168,7 +182,7 @@ void FdLink::SetModemControl(bool dtr, bool) {
 
 // ---- serial devices and ptys ----
 
-std::unique_ptr<TtyLink> TtyLink::Open(const std::string& path, bool telnet) {
+std::unique_ptr<TtyLink> TtyLink::Open(const std::string& path, bool telnet, bool utf8) {
   int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return nullptr;
   termios mode{};
@@ -180,7 +194,7 @@ std::unique_ptr<TtyLink> TtyLink::Open(const std::string& path, bool telnet) {
     mode.c_cc[VTIME] = 0;
     tcsetattr(fd, TCSANOW, &mode);
   }
-  return std::unique_ptr<TtyLink>(new TtyLink(fd, telnet));
+  return std::unique_ptr<TtyLink>(new TtyLink(fd, telnet, utf8));
 }
 
 bool TtyLink::ModemLines(int* lines) const {

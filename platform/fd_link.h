@@ -7,7 +7,9 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "platform/cp437.h"
 #include "platform/serial_link.h"
 #include "platform/telnet.h"
 
@@ -16,7 +18,10 @@ namespace platform {
 class FdLink : public SerialLink {
  public:
   // in_fd and out_fd may be the same (a socket). owns: close them at the end.
-  FdLink(int in_fd, int out_fd, bool owns, bool telnet);
+  // utf8: the caller's terminal is UTF-8; code page 437 glyphs go to it as
+  // UTF-8 and come back as code page 437 (control codes and escape
+  // sequences are ASCII and pass unchanged).
+  FdLink(int in_fd, int out_fd, bool owns, bool telnet, bool utf8 = false);
   ~FdLink() override;
 
   // Sends the telnet offer of a door that answered the call itself.
@@ -46,7 +51,11 @@ class FdLink : public SerialLink {
 
  private:
   bool in_is_socket_ = false, out_is_socket_ = false;
+  void TakeIn(std::string_view data);
+
   std::unique_ptr<TelnetFilter> telnet_;
+  bool utf8_ = false;
+  Utf8Decoder decoder_;
   std::deque<std::uint8_t> input_;
   std::string output_;
 };
@@ -54,7 +63,7 @@ class FdLink : public SerialLink {
 class TtyLink : public FdLink {
  public:
   // Opens a serial device or pty; nullptr (with errno set) when it cannot.
-  static std::unique_ptr<TtyLink> Open(const std::string& path, bool telnet);
+  static std::unique_ptr<TtyLink> Open(const std::string& path, bool telnet, bool utf8 = false);
 
   bool Carrier() override;
   bool ClearToSend() override;
@@ -62,7 +71,7 @@ class TtyLink : public FdLink {
   void Configure(std::uint16_t divisor, std::uint8_t line_control) override;
 
  private:
-  TtyLink(int fd, bool telnet) : FdLink(fd, fd, true, telnet) {}
+  TtyLink(int fd, bool telnet, bool utf8) : FdLink(fd, fd, true, telnet, utf8) {}
   bool ModemLines(int* lines) const;
 };
 
