@@ -21,13 +21,10 @@ RemoteDoor::RemoteDoor(const std::vector<std::string>& args, const std::string& 
   pid_ = fork();
   if (pid_ != 0) return;
   setsid();
-  for (auto [target, fd] : child_fds) {
-    if (fd == target) {
-      fcntl(fd, F_SETFD, 0);  // dup2 onto itself would keep close-on-exec
-    } else {
-      dup2(fd, target);
-    }
-  }
+  // Move every source out of the way first, so that no target overwrites a
+  // source still to come.
+  for (auto& [target, fd] : child_fds) fd = fcntl(fd, F_DUPFD_CLOEXEC, 100);
+  for (auto [target, fd] : child_fds) dup2(fd, target);
   int null_fd = open("/dev/null", O_RDWR);
   for (int standard = 0; standard <= 2; ++standard) {
     bool given = false;
