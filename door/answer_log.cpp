@@ -11,6 +11,7 @@
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/text_file.h"
+#include "platform/write_all.h"
 
 namespace door {
 namespace {
@@ -71,13 +72,8 @@ void AnswerLog::WriteRecord(const std::vector<std::string>& lines) {
     record += "\r\n";
   }
   LogLock lock(fd_);
-  std::size_t done = 0;
-  while (done < record.size()) {
-    ssize_t n = ::write(fd_, record.data() + done, record.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) platform::FailUncheckedFileError(platform::kDiskWriteError, name_);
-    done += static_cast<std::size_t>(n);
-  }
+  if (!platform::WriteAll(fd_, record))
+    platform::FailUncheckedFileError(platform::kDiskWriteError, name_);
 }
 
 void AnswerLog::Close() {

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "platform/cp437.h"
+#include "platform/write_all.h"
 
 namespace platform {
 
@@ -59,13 +60,7 @@ void HeadlessConsoleDevice::Stream(std::uint8_t byte) {
 }
 
 void HeadlessConsoleDevice::FlushText() {
-  std::size_t done = 0;
-  while (done < text_.size()) {
-    ssize_t n = ::write(STDERR_FILENO, text_.data() + done, text_.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
+  WriteAll(STDERR_FILENO, text_);
   text_.clear();
 }
 

@@ -224,30 +224,31 @@ void ReadSfdoorsDat() {
 
 namespace {
 
-// CHAIN.TXT's seconds left: boards write them with a fraction ("3600.00");
-// the whole seconds count and the fraction is dropped.
-std::int32_t ChainSeconds(platform::TextReader& file) {
-  std::string text = file.ReadNumberText();
+// A number line that boards write in their own way: the text is made a
+// DOS number first.
+std::int32_t NumberAs(platform::TextReader& file, std::string (*to_dos_number)(std::string)) {
+  const std::string text = to_dos_number(file.ReadNumberText());
   file.SkipLine();
   if (text.empty()) return 0;
-  const std::size_t dot = text.find('.');
-  if (dot != std::string::npos && dot > 0 &&
-      text.find_first_not_of("0123456789", dot + 1) == std::string::npos) {
-    text.erase(dot);
-  }
   std::optional<std::int32_t> value = platform::ParseDosNumber(text);
   if (!value) file.SetReadError(platform::kInvalidNumericFormat);
   return value.value_or(0);
 }
 
-// CHAIN.TXT's rate: "KB" is a caller at the board's own keyboard.
-std::int32_t ChainRate(platform::TextReader& file) {
-  std::string text = file.ReadNumberText();
-  file.SkipLine();
-  if (text.empty() || text == "KB") return 0;
-  std::optional<std::int32_t> value = platform::ParseDosNumber(text);
-  if (!value) file.SetReadError(platform::kInvalidNumericFormat);
-  return value.value_or(0);
+// CHAIN.TXT's seconds left come with a fraction ("3600.00"): the whole
+// seconds count.
+std::string WholeSeconds(std::string text) {
+  const std::size_t dot = text.find('.');
+  if (dot != std::string::npos && dot > 0 &&
+      text.find_first_not_of("0123456789", dot + 1) == std::string::npos) {
+    text.erase(dot);
+  }
+  return text;
+}
+
+// CHAIN.TXT's rate is "KB" for a caller at the board's own keyboard.
+std::string KeyboardIsLocal(std::string text) {
+  return text == "KB" ? "0" : text;
 }
 
 }  // namespace
@@ -265,10 +266,10 @@ void ReadChainTxt() {
   file.Skip(2);
   s.AnsiGraphics = file.Text() == "1";
   file.Skip();
-  s.MinutesAllowed = Low16(ChainSeconds(file.reader()));
+  s.MinutesAllowed = Low16(NumberAs(file.reader(), WholeSeconds));
   s.MinutesAllowed = static_cast<std::int16_t>(s.MinutesAllowed / 60);
   file.Skip(3);
-  s.BaudRate = ChainRate(file.reader());
+  s.BaudRate = NumberAs(file.reader(), KeyboardIsLocal);
   s.ComPort = Low16(file.Number());
   file.Finish();
 }

@@ -2,9 +2,8 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-
 #include "platform/cp437.h"
+#include "platform/write_all.h"
 #include "session/door_session.h"
 
 namespace session {
@@ -51,14 +50,7 @@ std::string SessionReport() {
 }
 
 void PrintSessionReport() {
-  std::string report = SessionReport();
-  std::size_t done = 0;
-  while (done < report.size()) {
-    ssize_t n = ::write(STDOUT_FILENO, report.data() + done, report.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
-  }
+  platform::WriteAll(STDOUT_FILENO, SessionReport());
 }
 
 }  // namespace session

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "e2e/pty_terminal.h"
+#include "support/remote_door.h"
 #include "support/temp_dir.h"
 #include "support/vterm_reference.h"
 
@@ -38,7 +39,9 @@ class Caller {
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
   }
-  void Type(const std::string& bytes) { ASSERT_EQ(write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  void Type(const std::string& bytes) {
+    ASSERT_EQ(write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
 
  private:
   int fd_;
@@ -48,15 +51,14 @@ class Caller {
 TEST(ChatE2E, SysopAndCallerTalkAndGoBackToThePrompt) {
   TempDir dir;
   dir.Write("door.cfg", "GAP\r\n.\r\nBBS\r\nSysop\r\n0\r\nDISCLAIM.TXT\r\nDISAGREE.TXT\r\n");
-  dir.Write("DOOR.SYS", "COM1:\r\n38400\r\n8\r\n1\r\n19200\r\nY\r\nY\r\nY\r\nY\r\nJane Caller\r\nSpringfield\r\n"
-                        "555-1234\r\n\r\n\r\n100\r\n\r\n\r\n\r\n60\r\nGR\r\n");
+  dir.Write("DOOR.SYS", testing_support::kRemoteDoorSys);
   dir.Write("DISCLAIM.TXT", "Please read the rules.\r\n");
   int pair[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
   fcntl(pair[0], F_SETFD, FD_CLOEXEC);
   // The door finds the caller's socket as descriptor 7 (set up by the shell).
-  const std::string shell_line = "exec " + std::string(QUORVEL_BINARY) + " door.cfg --com=fd:7 7<&" +
-                                 std::to_string(pair[1]);
+  const std::string shell_line =
+      "exec " + std::string(QUORVEL_BINARY) + " door.cfg --com=fd:7 7<&" + std::to_string(pair[1]);
   setenv("COMSPEC", "/bin/true", 1);
   PtyTerminal sysop;
   sysop.Start({"/bin/sh", "-c", shell_line}, dir.path());
@@ -72,20 +74,24 @@ TEST(ChatE2E, SysopAndCallerTalkAndGoBackToThePrompt) {
   ASSERT_TRUE(both([&] { return caller.Row(1) == "Please read the rules."; }));
   sysop.Send("\x1B[21~");  // F10
   ASSERT_TRUE(both([&] { return caller.Row(11).find("[ Chat Mode ]") == 32; })) << caller.Row(11);
-  ASSERT_TRUE(sysop.WaitUntil([&] { return sysop.Row(11).find("[ Chat Mode ]") != std::string::npos; }));
+  ASSERT_TRUE(
+      sysop.WaitUntil([&] { return sysop.Row(11).find("[ Chat Mode ]") != std::string::npos; }));
   sysop.Send("Hello there");
   ASSERT_TRUE(both([&] { return caller.Row(1) == "Hello there"; }));
   caller.Type("Hi sysop");
   ASSERT_TRUE(both([&] { return sysop.Row(12) == "Hi sysop" && caller.Row(12) == "Hi sysop"; }))
       << sysop.Row(12);
-  sysop.Send("\x1B" "d");  // Alt-D inside chat: the shell, then chat again
+  sysop.Send(
+      "\x1B"
+      "d");  // Alt-D inside chat: the shell, then chat again
   ASSERT_TRUE(both([&] { return caller.Row(12) == "Hi sysop" && caller.Row(1) == "Hello there"; }));
   sysop.Send("!");
   ASSERT_TRUE(both([&] { return caller.Row(1) == "Hello there!"; })) << caller.Row(1);
   sysop.Send("\x1B");
   sysop.WaitUntil([] { return false; }, 100);  // a lone ESC, not the start of a key
-  ASSERT_TRUE(both([&] { return caller.Row(1) == "Please read the rules." && caller.Row(11).empty(); }))
-      << caller.Row(1);
+  ASSERT_TRUE(both([&] {
+    return caller.Row(1) == "Please read the rules." && caller.Row(11).empty();
+  })) << caller.Row(1);
   EXPECT_TRUE(sysop.WaitUntil([&] { return sysop.Row(1) == "Please read the rules."; }));
   caller.Type("YES\r");
   EXPECT_EQ(sysop.WaitExit(), 0);

@@ -13,15 +13,10 @@
 #include <stdexcept>
 
 #include "platform/cp437.h"
+#include "support/run_program.h"
 
 namespace testing_support {
 namespace {
-
-long NowMs() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec * 1000 + t.tv_nsec / 1000000;
-}
 
 extern "C" void WriteBackToPty(const char* bytes, size_t len, void* user) {
   int fd = *static_cast<int*>(user);

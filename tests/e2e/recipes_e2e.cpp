@@ -36,16 +36,11 @@ class RecipesE2E : public ::testing::Test {
   TempDir dir_;
 };
 
-const std::string kDoorSys =
-    "COM1:\r\n38400\r\n8\r\n1\r\n19200\r\nY\r\nY\r\nY\r\nY\r\nJane "
-    "Caller\r\nSpringfield\r\n555-1234\r\n\r\n\r\n"
-    "100\r\n\r\n\r\n\r\n60\r\nGR\r\n";
-
 // Synchronet with an inherited socket (the board speaks telnet itself):
 //   quorvel /sbbs/xtrn/quorvel/door.cfg --com=fd:%H
 TEST_F(RecipesE2E, SynchronetSocket) {
   Config("GAP", "node1");
-  dir_.Write("node1/DOOR.SYS", kDoorSys);
+  dir_.Write("node1/DOOR.SYS", testing_support::kRemoteDoorSys);
   int pair[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
   RemoteDoor door({"door.cfg", "--com=fd:9"}, dir_.path(), {{9, pair[1]}});
@@ -131,7 +126,7 @@ TEST_F(RecipesE2E, EnigmaConnectsBack) {
 // takes UTF-8 back.
 TEST_F(RecipesE2E, Utf8Caller) {
   Config("GAP", "node1");
-  dir_.Write("node1/DOOR.SYS", kDoorSys);
+  dir_.Write("node1/DOOR.SYS", testing_support::kRemoteDoorSys);
   dir_.Write("DISCLAIM.TXT", "\xC9\xCD\xBB \x1B[1mRules\x1B[0m \xDB\xB0\r\n");
   int pair[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);

@@ -31,10 +31,7 @@ class RemoteSessionE2E : public ::testing::Test {
   RemoteSessionE2E() {
     dir_.Write("door.cfg",
                "GAP\r\nnode1\r\nE2E BBS\r\nSysop\r\n0\r\nDISCLAIM.TXT\r\nDISAGREE.TXT\r\n");
-    dir_.Write(
-        "node1/DOOR.SYS",
-        "COM1:\r\n38400\r\n8\r\n1\r\n19200\r\nY\r\nY\r\nY\r\nY\r\nJane Caller\r\nSpringfield\r\n"
-        "555-1234\r\n\r\n\r\n100\r\n\r\n\r\n\r\n60\r\nGR\r\n");
+    dir_.Write("node1/DOOR.SYS", testing_support::kRemoteDoorSys);
     dir_.Write("DISCLAIM.TXT", "\x1B[1;33mRules\x1B[0m\r\nBe nice.\r\n");
     dir_.Write("DISAGREE.TXT", "Goodbye.\r\n");
     signal(SIGPIPE, SIG_IGN);

@@ -39,9 +39,7 @@ class StressE2E : public ::testing::Test {
     signal(SIGPIPE, SIG_IGN);
     dir_.Write("door.cfg",
                "GAP\r\nnode1\r\nStress BBS\r\nSysop\r\n0\r\nDISCLAIM.TXT\r\nDISAGREE.TXT\r\n");
-    dir_.Write("node1/DOOR.SYS",
-               "COM1:\r\n38400\r\n8\r\n1\r\n19200\r\nY\r\nY\r\nY\r\nY\r\nJane Caller\r\n"
-               "Springfield\r\n555-1234\r\n\r\n\r\n100\r\n\r\n\r\n\r\n60\r\nGR\r\n");
+    dir_.Write("node1/DOOR.SYS", testing_support::kRemoteDoorSys);
     dir_.Write("DISCLAIM.TXT", "Rules.\r\n");
     dir_.Write("DISAGREE.TXT", "Bye.\r\n");
   }

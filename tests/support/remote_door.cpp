@@ -10,12 +10,6 @@
 
 namespace testing_support {
 
-long NowMs() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec * 1000 + t.tv_nsec / 1000000;
-}
-
 RemoteDoor::RemoteDoor(const std::vector<std::string>& args, const std::string& cwd,
                        std::vector<std::pair<int, int>> child_fds, void (*extra_setup)()) {
   pid_ = fork();

@@ -8,9 +8,16 @@
 #include <utility>
 #include <vector>
 
+#include "support/run_program.h"
+
 namespace testing_support {
 
-long NowMs();
+// A DOOR.SYS for a remote caller on COM1 at 38400 with ANSI: Jane Caller
+// of Springfield.
+inline constexpr const char* kRemoteDoorSys =
+    "COM1:\r\n38400\r\n8\r\n1\r\n19200\r\nY\r\nY\r\nY\r\nY\r\nJane "
+    "Caller\r\nSpringfield\r\n555-1234\r\n"
+    "\r\n\r\n100\r\n\r\n\r\n\r\n60\r\nGR\r\n";
 
 class RemoteDoor {
  public:

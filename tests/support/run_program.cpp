@@ -10,15 +10,11 @@
 #include <cerrno>
 
 namespace testing_support {
-namespace {
-
 long NowMs() {
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC, &t);
   return t.tv_sec * 1000 + t.tv_nsec / 1000000;
 }
-
-}  // namespace
 
 ProgramResult RunProgramWithInput(const std::vector<std::string>& argv, const std::string& cwd,
                                   const std::string& stdin_bytes, int timeout_ms) {

@@ -6,6 +6,9 @@
 
 namespace testing_support {
 
+// Milliseconds of the monotonic clock.
+long NowMs();
+
 struct ProgramResult {
   int exit_code = -1;
   std::string out;

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string_view>
+
+namespace platform {
+
+// Writes all of data to fd, going on after short writes and signals; false
+// when the descriptor takes no more.
+bool WriteAll(int fd, std::string_view data);
+
+}  // namespace platform
