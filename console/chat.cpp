@@ -124,6 +124,9 @@ void SplitScreenChat() {
       MakeActive(active, caller_side);
       SideRules(caller_side, c);
     } else {
+      // A caller who hangs up while nobody types ends the door now, not at
+      // the sysop's next key.
+      if (Remote() && !comm::ComCarrier()) term::EndForLostCarrier();
       Idle();
     }
   }

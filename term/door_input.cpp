@@ -34,11 +34,11 @@ std::int32_t SecondsSince(std::int32_t start) {
   platform::EndProgram(0);
 }
 
-[[noreturn]] void EndForLostCarrier() {
+}  // namespace
+
+void EndForLostCarrier() {
   EndSession("Loss of Carrier Detected!  Returning to BBS!", false);
 }
-
-}  // namespace
 
 std::uint8_t DoorGetKey() {
   platform::Console& local = platform::TheConsole();

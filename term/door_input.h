@@ -13,6 +13,9 @@ namespace term {
 // caller's time is used up.
 std::uint8_t DoorGetKey();
 
+// The carrier message at row 23 and the end of the program.
+[[noreturn]] void EndForLostCarrier();
+
 // A line of at most max_length characters (80 when 0 or less), echoed to
 // both sides, BS erasing, CR ending it.
 std::string DoorReadLine(int max_length);

@@ -97,4 +97,34 @@ TEST(ChatE2E, SysopAndCallerTalkAndGoBackToThePrompt) {
   EXPECT_EQ(sysop.WaitExit(), 0);
 }
 
+TEST(ChatE2E, ACallerWhoHangsUpDuringChatEndsTheDoor) {
+  TempDir dir;
+  dir.Write("door.cfg", "GAP\r\n.\r\nBBS\r\nSysop\r\n0\r\nDISCLAIM.TXT\r\nDISAGREE.TXT\r\n");
+  dir.Write("DOOR.SYS", testing_support::kRemoteDoorSys);
+  dir.Write("DISCLAIM.TXT", "Please read the rules.\r\n");
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  fcntl(pair[0], F_SETFD, FD_CLOEXEC);
+  PtyTerminal sysop;
+  sysop.Start({"/bin/sh", "-c",
+               "exec " + std::string(QUORVEL_BINARY) + " door.cfg --com=fd:7 7<&" +
+                   std::to_string(pair[1])},
+              dir.path());
+  close(pair[1]);
+  {
+    Caller caller(pair[0]);
+    ASSERT_TRUE(sysop.WaitUntil([&] {
+      caller.Pump();
+      return caller.Row(1) == "Please read the rules.";
+    }));
+    sysop.Send("\x1B[21~");  // F10
+    ASSERT_TRUE(sysop.WaitUntil([&] {
+      caller.Pump();
+      return caller.Row(11).find("[ Chat Mode ]") == 32;
+    }));
+  }  // the caller hangs up
+  EXPECT_EQ(sysop.WaitExit(), 0);
+  EXPECT_NE(dir.Read("QUORVEL.LOG").find("Quorvel V1.0"), std::string::npos);
+}
+
 }  // namespace
