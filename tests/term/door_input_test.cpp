@@ -88,6 +88,24 @@ TEST_F(DoorInputTest, TheSysopsKeyComesFirstAndTheCallersByteNext) {
   EXPECT_EQ(term::DoorGetKey(), 0);  // a NUL from the caller is a key like any other
 }
 
+TEST_F(DoorInputTest, TheCallersBytesNeverActAsSysopKeys) {
+  GoRemote();
+  // NUL and F9's scan code, F10 as a terminal sends it, Alt-D as ESC d.
+  const std::string bytes = std::string("\0\x43", 2) +
+                            "\x1B[21~\x1B"
+                            "d";
+  link()->CallerSends(bytes);
+  std::string got;
+  EXPECT_EQ(Run([&] {
+              for (std::size_t i = 0; i < bytes.size(); ++i)
+                got += static_cast<char>(term::DoorGetKey());
+            }),
+            0);
+  EXPECT_EQ(got, bytes);
+  EXPECT_EQ(runner_.runs.size(), 0u);  // no shell
+  EXPECT_EQ(DoorSession.MinutesAllowed, 60);
+}
+
 TEST_F(DoorInputTest, ACallerWhoHangsUpAtAPromptIsNoticedAtOnce) {
   GoRemote();
   link()->CallerSendsLater(3, "", /*drop_carrier=*/true);
