@@ -1,4 +1,5 @@
 // quorvel: the door. quorvel CONFIG [/L | IRQ] [--OPTION ...]
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <string>
@@ -19,15 +20,30 @@
 
 namespace {
 
+// True when the --com link is the controlling terminal itself, as when a
+// board runs the door on the caller's pty.
+bool LinkIsTheTerminal(const std::string& com) {
+  if (com == "stdio") {
+    return platform::ControllingTerminalIs(STDIN_FILENO) ||
+           platform::ControllingTerminalIs(STDOUT_FILENO);
+  }
+  if (com.rfind("fd:", 0) == 0) return platform::ControllingTerminalIs(std::stoi(com.substr(3)));
+  if (com.rfind("tty:", 0) == 0) {
+    const int fd = open(com.substr(4).c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const bool same = fd >= 0 && platform::ControllingTerminalIs(fd);
+    if (fd >= 0) close(fd);
+    return same;
+  }
+  return false;
+}
+
 // The sysop's console is the controlling terminal unless told otherwise or
 // unless that terminal is the caller's own link.
 platform::HostConsole::Kind ConsoleKind(const door::HostOptions& options) {
   using Kind = platform::HostConsole::Kind;
   if (options.check) return Kind::kHeadlessStdin;
   if (options.local == door::HostOptions::Local::kNone) return Kind::kHeadless;
-  if (options.local == door::HostOptions::Local::kDefault && options.com == "stdio" &&
-      (platform::ControllingTerminalIs(STDIN_FILENO) ||
-       platform::ControllingTerminalIs(STDOUT_FILENO))) {
+  if (options.local == door::HostOptions::Local::kDefault && LinkIsTheTerminal(options.com)) {
     return Kind::kHeadless;
   }
   return Kind::kTerminal;
