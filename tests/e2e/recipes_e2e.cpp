@@ -122,6 +122,40 @@ TEST_F(RecipesE2E, EnigmaConnectsBack) {
   close(server);
 }
 
+// Trying the door without a board: quorvel door.cfg --com=listen:2323,
+// then a plain telnet client.
+TEST_F(RecipesE2E, ListenForOneTelnetCaller) {
+  Config("GAP", "node1");
+  dir_.Write("node1/DOOR.SYS", testing_support::kRemoteDoorSys);
+  // A port that is free now.
+  int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  socklen_t length = sizeof address;
+  getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+  close(probe);
+  RemoteDoor door(
+      {"door.cfg", "--com=listen:" + std::to_string(ntohs(address.sin_port)), "--local=none"},
+      dir_.path(), {});
+  int caller = -1;
+  for (long deadline = NowMs() + 5000; NowMs() < deadline; usleep(20000)) {
+    caller = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) break;
+    close(caller);
+    caller = -1;
+  }
+  ASSERT_GE(caller, 0);
+  const std::string first = ReadUntil(caller, kField, 5000);
+  EXPECT_EQ(first.substr(0, 9),
+            "\xFF\xFB\x01\xFF\xFB\x03\xFF\xFD\x03");  // WILL ECHO, WILL SGA, DO SGA
+  Send(caller, "\xFF\xFD\x01\xFF\xFB\x03YES\r\n");    // the client agrees, then answers
+  EXPECT_NE(ReadUntil(caller, "Thank you", 5000).find("Thank you"), std::string::npos);
+  EXPECT_EQ(door.WaitExit(5000), 0);
+  close(caller);
+}
+
 // A caller whose terminal is UTF-8: --utf8 sends the glyphs as UTF-8 and
 // takes UTF-8 back.
 TEST_F(RecipesE2E, Utf8Caller) {
