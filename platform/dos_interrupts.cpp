@@ -10,7 +10,9 @@
 namespace platform {
 namespace {
 
-constexpr int kIdleMilliseconds = 100;
+// Long enough to cost next to nothing, short enough for the watchdogs' seconds;
+// input, a hang-up on a socket and signals end the wait at once.
+constexpr int kIdleMilliseconds = 500;
 
 std::vector<int>& WakeDescriptors() {
   static std::vector<int> fds;
