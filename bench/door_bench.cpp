@@ -9,6 +9,7 @@
 // Usage: door_bench QUORVEL_BINARY ANSI_ART_DIR
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -169,6 +170,50 @@ void IdleAndLatency(const std::string& binary, const std::string& dir) {
   Finish(door);
 }
 
+// A key typed by the sysop at the door's terminal, to its echo at the caller.
+void SysopKeyLatency(const std::string& binary, const std::string& dir) {
+  WriteSetup(dir, "Rules.\r\n");
+  int pair[2];
+  socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair);
+  int terminal = -1;
+  winsize size{25, 80, 0, 0};
+  pid_t pid = forkpty(&terminal, nullptr, nullptr, &size);
+  if (pid == 0) {
+    dup2(pair[1], 5);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    setenv("TERM", "xterm", 1);
+    execl(binary.c_str(), binary.c_str(), "door.cfg", "--com=fd:5", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(pair[1]);
+  std::thread drain([terminal] {  // the sysop's screen output, read and dropped
+    char buffer[4096];
+    while (read(terminal, buffer, sizeof buffer) > 0) {
+    }
+  });
+  ReadUntil(pair[0], "\x1B[22;75H\x1B[0;37;44m   \x1B[22;75H", 5);
+  usleep(300000);
+  double sum = 0, worst = 0;
+  const int keys = 20;
+  for (int i = 0; i < keys; ++i) {
+    const char* key = i % 2 == 0 ? "Y" : "\x7F";  // the Backspace key sends DEL
+    const char* echo = i % 2 == 0 ? "Y" : "\b";
+    const double sent = Now();
+    if (write(terminal, key, 1) != 1) break;
+    ReadUntil(pair[0], echo, 2);
+    const double latency = (Now() - sent) * 1000;
+    sum += latency;
+    worst = std::max(worst, latency);
+  }
+  std::printf("sysop key to echo    %8.2f ms mean, %.2f ms worst   (goal: at once)\n", sum / keys,
+              worst);
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+  close(pair[0]);
+  close(terminal);
+  drain.join();
+}
+
 void Output(const std::string& binary, const std::string& dir, const std::string& art_dir) {
   const std::string art = Art(art_dir, 1 << 20);
   WriteSetup(dir, art);
@@ -236,6 +281,7 @@ int main(int argc, char** argv) {
   const std::string binary =
       std::filesystem::absolute(argv[1]).string();  // the door runs elsewhere
   IdleAndLatency(binary, dir);
+  SysopKeyLatency(binary, dir);
   Output(binary, dir, argv[2]);
   Input();
   std::filesystem::remove_all(dir);

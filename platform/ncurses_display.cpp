@@ -240,7 +240,11 @@ void NcursesDisplay::Beep() {
 }
 
 void NcursesDisplay::Suspend() {
-  if (!closed_) endwin();
+  if (closed_) return;
+  endwin();
+  // What the door wrote above the cursor ("Type EXIT ...") stays in view
+  // above the program that now has the terminal.
+  if (last_screen_) PrintScreenToTerminal(*last_screen_, last_row_ - 1);
 }
 
 void NcursesDisplay::Resume() {
@@ -255,13 +259,13 @@ void NcursesDisplay::Close(const ScreenMemory& screen) {
   Show(screen, last_column_, last_row_, last_cursor_visible_);
   endwin();
   closed_ = true;
-  PrintScreenToTerminal(screen);
+  PrintScreenToTerminal(screen, kScreenRows);
 }
 
-void NcursesDisplay::PrintScreenToTerminal(const ScreenMemory& screen) {
+void NcursesDisplay::PrintScreenToTerminal(const ScreenMemory& screen, int up_to_row) {
   // The rows that hold anything but blanks on black, in their colours.
   int last_row = 0;
-  for (int y = 1; y <= kScreenRows; ++y) {
+  for (int y = 1; y <= up_to_row; ++y) {
     for (int x = 1; x <= kScreenColumns; ++x) {
       if (screen.Char(x, y) != ' ' || (screen.Attr(x, y) & 0x70) != 0) last_row = y;
     }

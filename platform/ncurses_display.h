@@ -33,7 +33,8 @@ class NcursesDisplay : public ConsoleDevice {
  private:
   NcursesDisplay() = default;
   std::optional<int> DecodeNextKey();
-  void PrintScreenToTerminal(const ScreenMemory& screen);
+  // Rows 1 to up_to_row, without the blank rows at their end.
+  void PrintScreenToTerminal(const ScreenMemory& screen, int up_to_row);
 
   struct Terminal;
   std::unique_ptr<Terminal> terminal_;
