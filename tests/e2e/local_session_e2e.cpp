@@ -84,6 +84,32 @@ TEST_F(LocalSessionE2E, NonstopThenARefusal) {
                        "\r\n\r\n\r\n");
 }
 
+// The shell gets the terminal: its output shows, and exit brings the door's
+// screen back at the same prompt.
+TEST(LocalShellE2E, TheShellHasTheTerminalUntilExit) {
+  TempDir dir;
+  dir.Write("door.cfg", "GAP\r\n\r\nE2E BBS\r\nSysop\r\n0\r\nDISCLAIM.TXT\r\nDISAGREE.TXT\r\n");
+  dir.Write("DISCLAIM.TXT", "The rules of the board.\r\n");
+  setenv("COMSPEC", "/bin/sh", 1);
+  PtyTerminal terminal;
+  terminal.Start({QUORVEL_BINARY, "door.cfg", "/L"}, dir.path());
+  ASSERT_TRUE(terminal.WaitForText("Please enter your name:"));
+  terminal.Send("Sam Sysop\r");
+  ASSERT_TRUE(terminal.WaitForText("The rules of the board."));
+  terminal.Send(kAltD);
+  ASSERT_TRUE(terminal.WaitForText("Type EXIT to return to the door....."))
+      << terminal.ScreenText();
+  terminal.Send("echo $((6*7))\r");
+  EXPECT_TRUE(terminal.WaitForText("42")) << terminal.ScreenText();
+  terminal.Send("exit\r");
+  EXPECT_TRUE(terminal.WaitUntil([&] {
+    return terminal.Row(1) == "The rules of the board." && terminal.Row(24).find("Sam Sysop") == 1;
+  })) << terminal.ScreenText();
+  terminal.Send("YES\r");
+  EXPECT_EQ(terminal.WaitExit(), 0);
+  setenv("COMSPEC", "/bin/true", 1);
+}
+
 TEST_F(LocalSessionE2E, StopAtThePromptThenQuitWithF9) {
   ASSERT_TRUE(WaitForPrompt());
   terminal_.Send("s");
