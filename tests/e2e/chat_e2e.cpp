@@ -48,22 +48,28 @@ class Caller {
   testing_support::VtermReference terminal_{25, 80};
 };
 
-TEST(ChatE2E, SysopAndCallerTalkAndGoBackToThePrompt) {
-  TempDir dir;
+// Starts the door on the sysop's pty with its caller on a socket (as
+// descriptor 7, which a shell sets up); returns the caller's end.
+int StartDoor(PtyTerminal& sysop, const TempDir& dir) {
   dir.Write("door.cfg", "GAP\r\n.\r\nBBS\r\nSysop\r\n0\r\nDISCLAIM.TXT\r\nDISAGREE.TXT\r\n");
   dir.Write("DOOR.SYS", testing_support::kRemoteDoorSys);
   dir.Write("DISCLAIM.TXT", "Please read the rules.\r\n");
   int pair[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
   fcntl(pair[0], F_SETFD, FD_CLOEXEC);
-  // The door finds the caller's socket as descriptor 7 (set up by the shell).
-  const std::string shell_line =
-      "exec " + std::string(QUORVEL_BINARY) + " door.cfg --com=fd:7 7<&" + std::to_string(pair[1]);
+  sysop.Start({"/bin/sh", "-c",
+               "exec " + std::string(QUORVEL_BINARY) + " door.cfg --com=fd:7 7<&" +
+                   std::to_string(pair[1])},
+              dir.path());
+  close(pair[1]);
+  return pair[0];
+}
+
+TEST(ChatE2E, SysopAndCallerTalkAndGoBackToThePrompt) {
+  TempDir dir;
   setenv("COMSPEC", "/bin/true", 1);
   PtyTerminal sysop;
-  sysop.Start({"/bin/sh", "-c", shell_line}, dir.path());
-  close(pair[1]);
-  Caller caller(pair[0]);
+  Caller caller(StartDoor(sysop, dir));
 
   auto both = [&](const std::function<bool()>& done) {
     return sysop.WaitUntil([&] {
@@ -99,20 +105,10 @@ TEST(ChatE2E, SysopAndCallerTalkAndGoBackToThePrompt) {
 
 TEST(ChatE2E, ACallerWhoHangsUpDuringChatEndsTheDoor) {
   TempDir dir;
-  dir.Write("door.cfg", "GAP\r\n.\r\nBBS\r\nSysop\r\n0\r\nDISCLAIM.TXT\r\nDISAGREE.TXT\r\n");
-  dir.Write("DOOR.SYS", testing_support::kRemoteDoorSys);
-  dir.Write("DISCLAIM.TXT", "Please read the rules.\r\n");
-  int pair[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
-  fcntl(pair[0], F_SETFD, FD_CLOEXEC);
   PtyTerminal sysop;
-  sysop.Start({"/bin/sh", "-c",
-               "exec " + std::string(QUORVEL_BINARY) + " door.cfg --com=fd:7 7<&" +
-                   std::to_string(pair[1])},
-              dir.path());
-  close(pair[1]);
+  const int caller_fd = StartDoor(sysop, dir);
   {
-    Caller caller(pair[0]);
+    Caller caller(caller_fd);
     ASSERT_TRUE(sysop.WaitUntil([&] {
       caller.Pump();
       return caller.Row(1) == "Please read the rules.";

@@ -21,6 +21,18 @@ using testing_support::TempDir;
 
 const std::string kField = "\x1B[22;75H\x1B[0;37;44m   \x1B[22;75H";
 
+// A TCP socket bound to a free port of 127.0.0.1; its address in address.
+int BoundLoopbackSocket(sockaddr_in* address) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  *address = sockaddr_in{};
+  address->sin_family = AF_INET;
+  address->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(address), sizeof *address), 0);
+  socklen_t length = sizeof *address;
+  getsockname(fd, reinterpret_cast<sockaddr*>(address), &length);
+  return fd;
+}
+
 class RecipesE2E : public ::testing::Test {
  protected:
   RecipesE2E() {
@@ -101,13 +113,8 @@ TEST_F(RecipesE2E, EnigmaConnectsBack) {
   Config("DOOR32", "node1");
   dir_.Write("node1/DOOR32.SYS",
              "2\r\n0\r\n38400\r\nENiGMA\r\n1\r\nJane Caller\r\njane\r\n20\r\n60\r\n1\r\n1\r\n");
-  int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  socklen_t length = sizeof address;
-  getsockname(server, reinterpret_cast<sockaddr*>(&address), &length);
+  sockaddr_in address;
+  int server = BoundLoopbackSocket(&address);
   listen(server, 1);
   const std::string spec = "--com=tcp:127.0.0.1:" + std::to_string(ntohs(address.sin_port));
   RemoteDoor door({"door.cfg", spec, "--local=none"}, dir_.path(), {});
@@ -128,14 +135,8 @@ TEST_F(RecipesE2E, ListenForOneTelnetCaller) {
   Config("GAP", "node1");
   dir_.Write("node1/DOOR.SYS", testing_support::kRemoteDoorSys);
   // A port that is free now.
-  int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  socklen_t length = sizeof address;
-  getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-  close(probe);
+  sockaddr_in address;
+  close(BoundLoopbackSocket(&address));
   RemoteDoor door(
       {"door.cfg", "--com=listen:" + std::to_string(ntohs(address.sin_port)), "--local=none"},
       dir_.path(), {});
