@@ -236,10 +236,7 @@ void ChatMode() {
   InChat = true;
   const std::int32_t period_start = platform::SecondsSinceMidnight(platform::TheClock().Now());
   platform::Console& local = platform::TheConsole();
-  const int column = local.WhereX();
-  const int row = local.WhereY();
-  const int foreground = term::CurrentForeground();
-  const int background = term::CurrentBackground();
+  const PromptPlace prompt = RememberPrompt();
   platform::SaveScreenRect(1, 1, 80, 25, ChatScreen.data());
 
   // A terminal that answers the probe does ANSI: from here on it gets
@@ -261,12 +258,7 @@ void ChatMode() {
     term::DoorWriteLn("Chat mode ended..........");
     local.Pause(1000);
   }
-  term::DoorColor(foreground, background);
-  term::DoorClearScreen();
-  ResendScreen(ChatScreen);
-  term::DoorColor(foreground, background);
-  term::DoorWrite(" \b");
-  term::DoorGotoXY(column, row);
+  ReturnToPrompt(ChatScreen, prompt);
 }
 
 }  // namespace console

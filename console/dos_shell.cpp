@@ -15,12 +15,24 @@ namespace console {
 
 ScreenImage ShellScreen{};
 
+PromptPlace RememberPrompt() {
+  platform::Console& local = platform::TheConsole();
+  return PromptPlace{local.WhereX(), local.WhereY(), term::CurrentForeground(),
+                     term::CurrentBackground()};
+}
+
+void ReturnToPrompt(const ScreenImage& image, const PromptPlace& prompt) {
+  term::DoorColor(prompt.foreground, prompt.background);
+  term::DoorClearScreen();
+  ResendScreen(image);
+  term::DoorColor(prompt.foreground, prompt.background);
+  term::DoorWrite(" \b");
+  term::DoorGotoXY(prompt.column, prompt.row);
+}
+
 void DosShell() {
   platform::Console& local = platform::TheConsole();
-  const int column = local.WhereX();
-  const int row = local.WhereY();
-  const int foreground = term::CurrentForeground();
-  const int background = term::CurrentBackground();
+  const PromptPlace prompt = RememberPrompt();
   platform::SaveScreenRect(1, 1, 80, 25, ShellScreen.data());
 
   term::DoorColor(14, 0);
@@ -42,13 +54,8 @@ void DosShell() {
     platform::FailUncheckedFileError(error, directory);
   }
   platform::RestoreScreenRect(1, 1, 80, 25, ShellScreen.data());
-  local.GotoXY(column, row);
-  term::DoorColor(foreground, background);
-  term::DoorClearScreen();
-  ResendScreen(ShellScreen);
-  term::DoorColor(foreground, background);
-  term::DoorWrite(" \b");
-  term::DoorGotoXY(column, row);
+  local.GotoXY(prompt.column, prompt.row);
+  ReturnToPrompt(ShellScreen, prompt);
 }
 
 void ResendScreen(const ScreenImage& image) {

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 
 #include "support/remote_door.h"
 #include "support/temp_dir.h"
@@ -37,6 +38,19 @@ class RemoteSessionE2E : public ::testing::Test {
     signal(SIGPIPE, SIG_IGN);
   }
   std::string Log() { return dir_.Read("QUORVEL.LOG"); }
+  // A headless door with its caller on a socket, waiting at the answer
+  // field; the caller's end goes to *caller.
+  std::unique_ptr<RemoteDoor> StartAtPrompt(int* caller) {
+    int pair[2];
+    EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    auto door = std::make_unique<RemoteDoor>(
+        std::vector<std::string>{"door.cfg", "--com=fd:5", "--local=none"}, dir_.path(),
+        std::vector<std::pair<int, int>>{{5, pair[1]}});
+    close(pair[1]);
+    *caller = pair[0];
+    ReadUntil(pair[0], "\x1B[22;75H", 5000);
+    return door;
+  }
   TempDir dir_;
 };
 
@@ -87,14 +101,11 @@ TEST_F(RemoteSessionE2E, ACallerWhoHangsUpAtThePromptEndsTheDoorAtOnce) {
   std::string long_file;
   for (int i = 0; i < 10; ++i) long_file += "line\r\n";
   dir_.Write("DISCLAIM.TXT", long_file);
-  int pair[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
-  RemoteDoor door({"door.cfg", "--com=fd:5", "--local=none"}, dir_.path(), {{5, pair[1]}});
-  close(pair[1]);
-  ReadUntil(pair[0], "\x1B[22;75H", 5000);
+  int caller;
+  auto door = StartAtPrompt(&caller);
   const long start = NowMs();
-  close(pair[0]);
-  EXPECT_EQ(door.WaitExit(5000), 0);
+  close(caller);
+  EXPECT_EQ(door->WaitExit(5000), 0);
   EXPECT_LT(NowMs() - start, 1000);
   EXPECT_EQ(Log(), "Quorvel V1.0 by the Quorvel developers, a disclaimer door for sysops\r\n");
 }
@@ -106,18 +117,15 @@ TEST_F(RemoteSessionE2E, SignalsEndTheDoorWithTheLogClosed) {
   } cases[] = {{SIGHUP, 0}, {SIGTERM, 0}, {SIGINT, 255}};
   for (const Case& c : cases) {
     std::remove(dir_.Path("QUORVEL.LOG").c_str());
-    int pair[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
-    RemoteDoor door({"door.cfg", "--com=fd:5", "--local=none"}, dir_.path(), {{5, pair[1]}});
-    close(pair[1]);
-    ReadUntil(pair[0], "\x1B[22;75H", 5000);
+    int caller;
+    auto door = StartAtPrompt(&caller);
     const long start = NowMs();
-    door.Signal(c.signal);
-    EXPECT_EQ(door.WaitExit(5000), c.exit_code) << c.signal;
+    door->Signal(c.signal);
+    EXPECT_EQ(door->WaitExit(5000), c.exit_code) << c.signal;
     EXPECT_LT(NowMs() - start, 1000) << c.signal;
     EXPECT_EQ(Log(), "Quorvel V1.0 by the Quorvel developers, a disclaimer door for sysops\r\n")
         << c.signal;
-    close(pair[0]);
+    close(caller);
   }
 }
 
