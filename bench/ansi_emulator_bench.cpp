@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/console.h"
-#include "platform/cp437.h"
+#include "platform/dos/console.h"
+#include "platform/host/cp437.h"
 #include "term/local_ansi.h"
 
 namespace {

@@ -24,10 +24,10 @@
 #include <thread>
 
 #include "comm/uart.h"
-#include "platform/console.h"
-#include "platform/fd_link.h"
-#include "platform/headless_console.h"
-#include "platform/virtual_pc.h"
+#include "platform/dos/console.h"
+#include "platform/host/fd_link.h"
+#include "platform/host/headless_console.h"
+#include "platform/pc/virtual_pc.h"
 #include "session/door_session.h"
 #include "term/door_input.h"
 

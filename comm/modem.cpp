@@ -1,10 +1,10 @@
 #include "comm/modem.h"
 
 #include "comm/uart.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/program_end.h"
-#include "platform/spin_wait.h"
+#include "platform/dos/clock.h"
+#include "platform/dos/console.h"
+#include "platform/dos/program_end.h"
+#include "platform/dos/spin_wait.h"
 #include "session/door_session.h"
 #include "term/door_output.h"
 

@@ -2,10 +2,10 @@
 
 #include <array>
 
-#include "platform/clock.h"
-#include "platform/interrupts.h"
-#include "platform/port_bus.h"
-#include "platform/spin_wait.h"
+#include "platform/dos/clock.h"
+#include "platform/dos/spin_wait.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/port_bus.h"
 #include "session/door_session.h"
 
 namespace comm {

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "platform/console.h"
-#include "platform/dos_error.h"
-#include "platform/dos_name.h"
-#include "platform/dos_services.h"
-#include "platform/screen_rect.h"
+#include "platform/dos/console.h"
+#include "platform/dos/dos_error.h"
+#include "platform/dos/dos_name.h"
+#include "platform/dos/dos_services.h"
+#include "platform/pc/screen_rect.h"
 #include "session/door_session.h"
 #include "term/ansi_color.h"
 #include "term/door_output.h"

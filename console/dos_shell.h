@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/screen_memory.h"
+#include "platform/pc/screen_memory.h"
 
 namespace console {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/console.h"
-#include "platform/video_bios.h"
+#include "platform/dos/console.h"
+#include "platform/pc/video_bios.h"
 #include "session/door_session.h"
 
 namespace console {

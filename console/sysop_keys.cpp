@@ -3,8 +3,8 @@
 #include "console/chat.h"
 #include "console/dos_shell.h"
 #include "console/status_bar.h"
-#include "platform/console.h"
-#include "platform/program_end.h"
+#include "platform/dos/console.h"
+#include "platform/dos/program_end.h"
 #include "session/door_session.h"
 
 namespace console {

@@ -8,10 +8,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/dos_error.h"
-#include "platform/dos_name.h"
-#include "platform/text_file.h"
-#include "platform/write_all.h"
+#include "platform/dos/dos_error.h"
+#include "platform/dos/dos_name.h"
+#include "platform/dos/text_file.h"
+#include "platform/host/write_all.h"
 
 namespace door {
 namespace {

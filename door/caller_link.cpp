@@ -11,9 +11,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/console.h"
-#include "platform/fd_link.h"
-#include "platform/signals.h"
+#include "platform/dos/console.h"
+#include "platform/host/fd_link.h"
+#include "platform/host/signals.h"
 
 namespace door {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "door/host_options.h"
-#include "platform/serial_link.h"
+#include "platform/pc/serial_link.h"
 
 namespace door {
 

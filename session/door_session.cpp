@@ -1,6 +1,6 @@
 #include "session/door_session.h"
 
-#include "platform/clock.h"
+#include "platform/dos/clock.h"
 
 namespace session {
 

@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/dos_error.h"
-#include "platform/dos_name.h"
-#include "platform/dos_number.h"
-#include "platform/dos_string.h"
-#include "platform/record_file.h"
-#include "platform/text_file.h"
+#include "platform/dos/dos_error.h"
+#include "platform/dos/dos_name.h"
+#include "platform/dos/dos_number.h"
+#include "platform/dos/dos_string.h"
+#include "platform/dos/record_file.h"
+#include "platform/dos/text_file.h"
 #include "session/door_session.h"
 #include "session/startup_error.h"
 #include "session/upper_case.h"

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "platform/command_line.h"
-#include "platform/console.h"
-#include "platform/dos_string.h"
-#include "platform/text_file.h"
+#include "platform/dos/command_line.h"
+#include "platform/dos/console.h"
+#include "platform/dos/dos_string.h"
+#include "platform/dos/text_file.h"
 #include "session/config.h"
 #include "session/door_session.h"
 #include "session/drop_files.h"

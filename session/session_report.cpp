@@ -2,8 +2,8 @@
 
 #include <unistd.h>
 
-#include "platform/cp437.h"
-#include "platform/write_all.h"
+#include "platform/host/cp437.h"
+#include "platform/host/write_all.h"
 #include "session/door_session.h"
 
 namespace session {

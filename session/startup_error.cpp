@@ -1,7 +1,7 @@
 #include "session/startup_error.h"
 
-#include "platform/console.h"
-#include "platform/program_end.h"
+#include "platform/dos/console.h"
+#include "platform/dos/program_end.h"
 
 namespace session {
 

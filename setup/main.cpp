@@ -1,8 +1,8 @@
 // rodaz: the setup wizard. Takes no parameters.
-#include "platform/console.h"
-#include "platform/host_console.h"
-#include "platform/program_end.h"
-#include "platform/signals.h"
+#include "platform/dos/console.h"
+#include "platform/dos/program_end.h"
+#include "platform/host/host_console.h"
+#include "platform/host/signals.h"
 #include "setup/wizard.h"
 
 int main() {

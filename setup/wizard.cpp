@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/dos_error.h"
-#include "platform/text_file.h"
+#include "platform/dos/console.h"
+#include "platform/dos/dos_error.h"
+#include "platform/dos/text_file.h"
 #include "session/config.h"
 
 namespace setup {

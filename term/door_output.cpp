@@ -4,7 +4,7 @@
 
 #include "comm/uart.h"
 #include "console/status_bar.h"
-#include "platform/console.h"
+#include "platform/dos/console.h"
 #include "session/door_session.h"
 #include "term/ansi_color.h"
 #include "term/local_ansi.h"

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/console.h"
+#include "platform/dos/console.h"
 #include "term/ansi_color.h"
 
 namespace term {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/dos_error.h"
-#include "platform/text_file.h"
+#include "platform/dos/dos_error.h"
+#include "platform/dos/text_file.h"
 #include "term/door_input.h"
 #include "term/door_output.h"
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "comm/uart.h"
-#include "platform/link_factory.h"
-#include "platform/virtual_pc.h"
+#include "platform/pc/link_factory.h"
+#include "platform/pc/virtual_pc.h"
 #include "session/door_session.h"
 #include "support/door_fixture.h"
 

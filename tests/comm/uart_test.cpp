@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/interrupts.h"
-#include "platform/link_factory.h"
-#include "platform/port_bus.h"
-#include "platform/virtual_pc.h"
+#include "platform/pc/interrupts.h"
+#include "platform/pc/link_factory.h"
+#include "platform/pc/port_bus.h"
+#include "platform/pc/virtual_pc.h"
 #include "session/door_session.h"
 #include "support/door_fixture.h"
 

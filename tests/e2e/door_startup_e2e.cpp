@@ -53,7 +53,8 @@ TEST(DoorStartupE2E, LocalLogonRepeatsThePromptUntilANameIsTyped) {
   terminal.Send("Jane Caller\r");
   ASSERT_TRUE(terminal.WaitUntil([&] { return terminal.Row(24).find("Jane Caller") == 1; }))
       << terminal.ScreenText();
-  EXPECT_EQ(terminal.ScreenText().find("Please enter"), std::string::npos)  // the screen was cleared
+  EXPECT_EQ(terminal.ScreenText().find("Please enter"),
+            std::string::npos)  // the screen was cleared
       << terminal.ScreenText();
   terminal.Send("YES\r");
   EXPECT_EQ(terminal.WaitExit(), 0) << terminal.ScreenText();

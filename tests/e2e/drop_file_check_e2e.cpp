@@ -13,14 +13,54 @@ struct CheckCase {
 };
 
 const CheckCase kCases[] = {
-    {"gap", "UserName=Ada Lovelace|FirstName=Ada|Location=London, UK|PhoneNumber=555-0101|AnsiGraphics=true|SecurityLevel=80|BaudRate=38400|MinutesAllowed=90|BbsName=The Example BBS|SysopName=Example Sysop|LockedBaud=0|DropPath=examples\\drop\\gap\\|UserAlias=ada|ErrorCorrected=true|NodeNumber=1|ComIrq=0|ComPort=1|"},
-    {"pcb", "UserName=BARBARA LISKOV|FirstName=BARBARA|Location=Cambridge, MA|PhoneNumber=617-555-0142|AnsiGraphics=true|SecurityLevel=40|BaudRate=9600|MinutesAllowed=75|BbsName=The Example BBS|SysopName=Example Sysop|LockedBaud=0|DropPath=examples\\drop\\pcb\\|UserAlias=BARBARA LISKOV|ErrorCorrected=true|NodeNumber=1|ComIrq=0|ComPort=1|"},
-    {"sf", "UserName=Linus Torvalds|FirstName=Linus|Location=|PhoneNumber=|AnsiGraphics=true|SecurityLevel=60|BaudRate=19200|MinutesAllowed=75|BbsName=The Example BBS|SysopName=Example Sysop|LockedBaud=0|DropPath=examples\\drop\\sf\\|UserAlias=Linus Torvalds|ErrorCorrected=true|NodeNumber=3|ComIrq=0|ComPort=1|"},
-    {"rbbs", "UserName=GRACE HOPPER|FirstName=GRACE|Location=Arlington, VA|PhoneNumber=|AnsiGraphics=true|SecurityLevel=50|BaudRate=2400|MinutesAllowed=45|BbsName=The Example BBS|SysopName=Example Sysop|LockedBaud=0|DropPath=examples\\drop\\rbbs\\|UserAlias=GRACE HOPPER|ErrorCorrected=false|NodeNumber=1|ComIrq=0|ComPort=2|"},
-    {"wc", "UserName=Alan Turing|FirstName=Alan|Location=Manchester, UK|PhoneNumber=555-0199|AnsiGraphics=true|SecurityLevel=70|BaudRate=9600|MinutesAllowed=60|BbsName=The Example BBS|SysopName=Example Sysop|LockedBaud=0|DropPath=examples\\drop\\wc\\|UserAlias=Alan Turing|ErrorCorrected=true|NodeNumber=2|ComIrq=0|ComPort=1|"},
-    {"tribbs", "UserName=Margaret Hamilton|FirstName=Margaret|Location=|PhoneNumber=|AnsiGraphics=true|SecurityLevel=90|BaudRate=57600|MinutesAllowed=80|BbsName=The Example BBS|SysopName=Example Sysop|LockedBaud=0|DropPath=examples\\drop\\tribbs\\|UserAlias=maggie|ErrorCorrected=true|NodeNumber=4|ComIrq=0|ComPort=2|"},
-    {"wwiv", "UserName=Dennis Ritchie|FirstName=Dennis|Location=|PhoneNumber=|AnsiGraphics=true|SecurityLevel=100|BaudRate=38400|MinutesAllowed=90|BbsName=The Example BBS|SysopName=Example Sysop|LockedBaud=0|DropPath=examples\\drop\\wwiv\\|UserAlias=dmr|ErrorCorrected=false|NodeNumber=1|ComIrq=0|ComPort=1|"},
-    {"door32", "UserName=Katherine Johnson|FirstName=Katherine|Location=|PhoneNumber=|AnsiGraphics=true|SecurityLevel=60|BaudRate=38400|MinutesAllowed=120|BbsName=The Example BBS|SysopName=Example Sysop|LockedBaud=0|DropPath=examples\\drop\\door32\\|UserAlias=katherine|ErrorCorrected=false|NodeNumber=1|ComIrq=0|ComPort=1|"},
+    {"gap",
+     "UserName=Ada Lovelace|FirstName=Ada|Location=London, "
+     "UK|PhoneNumber=555-0101|AnsiGraphics=true|SecurityLevel=80|BaudRate=38400|MinutesAllowed=90|"
+     "BbsName=The Example BBS|SysopName=Example "
+     "Sysop|LockedBaud=0|DropPath=examples\\drop\\gap\\|UserAlias=ada|ErrorCorrected=true|"
+     "NodeNumber=1|ComIrq=0|ComPort=1|"},
+    {"pcb",
+     "UserName=BARBARA LISKOV|FirstName=BARBARA|Location=Cambridge, "
+     "MA|PhoneNumber=617-555-0142|AnsiGraphics=true|SecurityLevel=40|BaudRate=9600|MinutesAllowed="
+     "75|BbsName=The Example BBS|SysopName=Example "
+     "Sysop|LockedBaud=0|DropPath=examples\\drop\\pcb\\|UserAlias=BARBARA "
+     "LISKOV|ErrorCorrected=true|NodeNumber=1|ComIrq=0|ComPort=1|"},
+    {"sf",
+     "UserName=Linus "
+     "Torvalds|FirstName=Linus|Location=|PhoneNumber=|AnsiGraphics=true|SecurityLevel=60|BaudRate="
+     "19200|MinutesAllowed=75|BbsName=The Example BBS|SysopName=Example "
+     "Sysop|LockedBaud=0|DropPath=examples\\drop\\sf\\|UserAlias=Linus "
+     "Torvalds|ErrorCorrected=true|NodeNumber=3|ComIrq=0|ComPort=1|"},
+    {"rbbs",
+     "UserName=GRACE HOPPER|FirstName=GRACE|Location=Arlington, "
+     "VA|PhoneNumber=|AnsiGraphics=true|SecurityLevel=50|BaudRate=2400|MinutesAllowed=45|BbsName="
+     "The Example BBS|SysopName=Example "
+     "Sysop|LockedBaud=0|DropPath=examples\\drop\\rbbs\\|UserAlias=GRACE "
+     "HOPPER|ErrorCorrected=false|NodeNumber=1|ComIrq=0|ComPort=2|"},
+    {"wc",
+     "UserName=Alan Turing|FirstName=Alan|Location=Manchester, "
+     "UK|PhoneNumber=555-0199|AnsiGraphics=true|SecurityLevel=70|BaudRate=9600|MinutesAllowed=60|"
+     "BbsName=The Example BBS|SysopName=Example "
+     "Sysop|LockedBaud=0|DropPath=examples\\drop\\wc\\|UserAlias=Alan "
+     "Turing|ErrorCorrected=true|NodeNumber=2|ComIrq=0|ComPort=1|"},
+    {"tribbs",
+     "UserName=Margaret "
+     "Hamilton|FirstName=Margaret|Location=|PhoneNumber=|AnsiGraphics=true|SecurityLevel=90|"
+     "BaudRate=57600|MinutesAllowed=80|BbsName=The Example BBS|SysopName=Example "
+     "Sysop|LockedBaud=0|DropPath=examples\\drop\\tribbs\\|UserAlias=maggie|ErrorCorrected=true|"
+     "NodeNumber=4|ComIrq=0|ComPort=2|"},
+    {"wwiv",
+     "UserName=Dennis "
+     "Ritchie|FirstName=Dennis|Location=|PhoneNumber=|AnsiGraphics=true|SecurityLevel=100|BaudRate="
+     "38400|MinutesAllowed=90|BbsName=The Example BBS|SysopName=Example "
+     "Sysop|LockedBaud=0|DropPath=examples\\drop\\wwiv\\|UserAlias=dmr|ErrorCorrected=false|"
+     "NodeNumber=1|ComIrq=0|ComPort=1|"},
+    {"door32",
+     "UserName=Katherine "
+     "Johnson|FirstName=Katherine|Location=|PhoneNumber=|AnsiGraphics=true|SecurityLevel=60|"
+     "BaudRate=38400|MinutesAllowed=120|BbsName=The Example BBS|SysopName=Example "
+     "Sysop|LockedBaud=0|DropPath=examples\\drop\\door32\\|UserAlias=katherine|ErrorCorrected="
+     "false|NodeNumber=1|ComIrq=0|ComPort=1|"},
 };
 
 TEST(DropFileCheckE2E, EveryFormatThroughTheBuiltDoor) {
@@ -39,7 +79,8 @@ TEST(DropFileCheckE2E, EveryFormatThroughTheBuiltDoor) {
 
 TEST(DropFileCheckE2E, AMissingDropFileIsReportedWithTheUpperCasedPath) {
   testing_support::TempDir dir;
-  dir.Write("door.cfg", "gap\nC:\\Nowhere\\node1\nBBS\nSysop\n0\n");  // LF ends, as an editor writes
+  dir.Write("door.cfg",
+            "gap\nC:\\Nowhere\\node1\nBBS\nSysop\n0\n");  // LF ends, as an editor writes
   testing_support::ProgramResult result =
       testing_support::RunProgramWithInput({QUORVEL_BINARY, "door.cfg", "--check"}, dir.path(), "");
   EXPECT_EQ(result.exit_code, 0);

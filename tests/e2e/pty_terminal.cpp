@@ -12,7 +12,7 @@
 #include <cerrno>
 #include <stdexcept>
 
-#include "platform/cp437.h"
+#include "platform/host/cp437.h"
 #include "support/run_program.h"
 
 namespace testing_support {

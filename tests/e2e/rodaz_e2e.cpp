@@ -87,9 +87,9 @@ TEST_F(RodazE2E, AWholeRunScreenByScreen) {
     EXPECT_EQ(Settled(10, 13, expected), expected);
   }
   terminal_.Send("C:\\WC\\NODE1");  // echoed where it is typed, before Enter
-  EXPECT_TRUE(terminal_.WaitUntil(
-      [&] { return terminal_.Row(12) == "                   ║Path Name : C:\\WC\\NODE1                  ║"; }))
-      << terminal_.Row(12);
+  EXPECT_TRUE(terminal_.WaitUntil([&] {
+    return terminal_.Row(12) == "                   ║Path Name : C:\\WC\\NODE1                  ║";
+  })) << terminal_.Row(12);
   terminal_.Send("\r");
   ASSERT_TRUE(At("What is the name of your BBS System?"));
   Answer("The Wizard BBS");

@@ -7,11 +7,11 @@
 #include <fstream>
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/command_line.h"
-#include "platform/console.h"
-#include "platform/program_end.h"
-#include "platform/simulated_console.h"
+#include "platform/dos/clock.h"
+#include "platform/dos/command_line.h"
+#include "platform/dos/console.h"
+#include "platform/dos/program_end.h"
+#include "platform/sim/simulated_console.h"
 #include "session/door_session.h"
 #include "session/drop_files.h"
 #include "session/read_config.h"

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/console.h"
-#include "platform/simulated_console.h"
+#include "platform/dos/console.h"
+#include "platform/sim/simulated_console.h"
 #include "term/local_ansi.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

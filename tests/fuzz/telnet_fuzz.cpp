@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/telnet.h"
+#include "platform/host/telnet.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   platform::TelnetFilter filter;

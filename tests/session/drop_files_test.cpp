@@ -43,9 +43,11 @@ class DropFilesTest : public testing_support::DoorFixture {
 };
 
 std::vector<std::string> FullDoorSys() {
-  std::vector<std::string> lines = {"COM2:", "19200", "8", "3", "19200", "Y", "Y", "Y", "Y",
-                                    "John Doe", "Springfield, IL", "555-1234", "555-4321", "pw",
-                                    "110", "42", "12/22/26", "3600", "45", "GR"};
+  std::vector<std::string> lines = {
+      "COM2:",    "19200", "8",   "3",        "19200",           "Y",
+      "Y",        "Y",     "Y",   "John Doe", "Springfield, IL", "555-1234",
+      "555-4321", "pw",    "110", "42",       "12/22/26",        "3600",
+      "45",       "GR"};
   for (int i = 21; i <= 35; ++i) lines.push_back("x");
   lines.push_back("JD");
   lines.push_back("x");
@@ -83,7 +85,8 @@ TEST_F(DropFilesTest, DoorSysLineByLine) {
     std::vector<std::pair<int, std::string>> lines;  // changes to the full file
     std::function<void()> check;
   } cases[] = {
-      {"COM0: skips the rate", {{1, "COM0:"}, {2, "2400"}},
+      {"COM0: skips the rate",
+       {{1, "COM0:"}, {2, "2400"}},
        [] {
          EXPECT_EQ(DoorSession.ComPort, 0);
          EXPECT_EQ(DoorSession.BaudRate, 0);
@@ -99,7 +102,8 @@ TEST_F(DropFilesTest, DoorSysLineByLine) {
       {"-1", {{15, "-1"}}, [] { EXPECT_EQ(DoorSession.SecurityLevel, -1); }},
       {"70000 keeps 16 bits", {{15, "70000"}}, [] { EXPECT_EQ(DoorSession.SecurityLevel, 4464); }},
       {"$3C", {{19, "$3C"}}, [] { EXPECT_EQ(DoorSession.MinutesAllowed, 60); }},
-      {"300 characters", {{10, std::string(300, 'N')}},
+      {"300 characters",
+       {{10, std::string(300, 'N')}},
        [] {
          EXPECT_EQ(DoorSession.UserName, std::string(255, 'N'));
          EXPECT_EQ(DoorSession.Location, "Springfield, IL");
@@ -149,13 +153,16 @@ TEST_F(DropFilesTest, FailureMessages) {
        "\xFE ERROR: Could not read from file: NODE\\DOOR.SYS"},
       {"DORINFO1.DEF malformed", "DORINFO1.DEF", File({"", "", "", "COM1", "2400,N,8,1"}),
        session::ReadDorinfoDef, "\xFE ERROR reading from file: NODE\\DORINFO1.DEF"},
-      {"CALLINFO.BBS missing", "", "", session::ReadCallinfoBbs, "\xFE ERROR: NODE\\CALLINFO.BBS not found!"},
-      {"SFDOORS.DAT malformed", "SFDOORS.DAT", File({"", "A", "", "", "x"}), session::ReadSfdoorsDat,
-       "\xFE ERROR reading from file: NODE\\SFDOORS.DAT!"},
+      {"CALLINFO.BBS missing", "", "", session::ReadCallinfoBbs,
+       "\xFE ERROR: NODE\\CALLINFO.BBS not found!"},
+      {"SFDOORS.DAT malformed", "SFDOORS.DAT", File({"", "A", "", "", "x"}),
+       session::ReadSfdoorsDat, "\xFE ERROR reading from file: NODE\\SFDOORS.DAT!"},
       {"CHAIN.TXT malformed", "CHAIN.TXT", File({"", "", "", "", "", "", "", "", "", "", "sec"}),
        session::ReadChainTxt, "\xFE ERROR reading from file: NODE\\CHAIN.TXT!"},
-      {"TRIBBS.SYS missing", "", "", session::ReadTribbsSys, "\xFE ERROR: NODE\\TRIBBS.SYS not found!"},
-      {"DOOR32.SYS missing", "", "", session::ReadDoor32Sys, "\xFE ERROR: NODE\\DOOR32.SYS not found!"},
+      {"TRIBBS.SYS missing", "", "", session::ReadTribbsSys,
+       "\xFE ERROR: NODE\\TRIBBS.SYS not found!"},
+      {"DOOR32.SYS missing", "", "", session::ReadDoor32Sys,
+       "\xFE ERROR: NODE\\DOOR32.SYS not found!"},
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all(dir_.Path("node"));
@@ -173,8 +180,8 @@ TEST_F(DropFilesTest, AnOpenFailureHasTwoBlanks) {
 
 TEST_F(DropFilesTest, DorinfoDef) {
   EXPECT_EQ(Read("DORINFO1.DEF",
-                 File({"BBS", "SYSOP", "ONE", "COM1", "2400 BAUD,N,8,1", "0", "JOHN", "DOE", "Boston", "1",
-                       "30", "90"}),
+                 File({"BBS", "SYSOP", "ONE", "COM1", "2400 BAUD,N,8,1", "0", "JOHN", "DOE",
+                       "Boston", "1", "30", "90"}),
                  session::ReadDorinfoDef),
             "");
   EXPECT_EQ(DoorSession.UserName, "JOHN DOE");
@@ -191,7 +198,7 @@ TEST_F(DropFilesTest, CallinfoRateCodesAndConnection) {
   struct Case {
     std::string code;
     std::int32_t rate;
-  } cases[] = {{"0", 2400}, {"1", 300},  {"2", 1200}, {"3", 9600}, {"4", 19200}, {"5", 0},
+  } cases[] = {{"0", 2400},  {"1", 300}, {"2", 1200}, {"3", 9600},  {"4", 19200}, {"5", 0},
                {"6", 38400}, {"7", 777}, {"x", 2400}, {"3 ", 2400}, {" 3", 9600}};
   for (const Case& c : cases) {
     DoorSession.BaudRate = 777;
@@ -223,9 +230,9 @@ TEST_F(DropFilesTest, ChainTxtSecondsAndRates) {
     std::int32_t baud;
     bool fails;
   } cases[] = {
-      {"119", "2400", 1, 2400, false},   {"59", "2400", 0, 2400, false},
-      {"3600.00", "KB", 60, 0, false},   {"15300.00", "38400", 255, 38400, false},
-      {"36a0.00", "2400", 0, 0, true},   {".5", "2400", 0, 0, true},
+      {"119", "2400", 1, 2400, false}, {"59", "2400", 0, 2400, false},
+      {"3600.00", "KB", 60, 0, false}, {"15300.00", "38400", 255, 38400, false},
+      {"36a0.00", "2400", 0, 0, true}, {".5", "2400", 0, 0, true},
       {"3600", "K", 60, 0, true},
   };
   for (const Case& c : cases) {
@@ -249,8 +256,8 @@ TEST_F(DropFilesTest, ChainTxtSecondsAndRates) {
 
 TEST_F(DropFilesTest, TribbsAndSfdoors) {
   EXPECT_EQ(Read("tribbs.sys",
-                 File({"1", "Tim Tri", "x", "25", "x", "Y", "33", "x", "x", "x", "2", "1", "14400", "x", "x",
-                       "Y", "x", "x", "TT"}),
+                 File({"1", "Tim Tri", "x", "25", "x", "Y", "33", "x", "x", "x", "2", "1", "14400",
+                       "x", "x", "Y", "x", "x", "TT"}),
                  session::ReadTribbsSys),
             "");
   EXPECT_EQ(DoorSession.UserName, "Tim Tri");
@@ -287,10 +294,11 @@ TEST_F(DropFilesTest, TribbsAndSfdoors) {
 }
 
 TEST_F(DropFilesTest, Door32Sys) {
-  EXPECT_EQ(Read("DOOR32.SYS", File({"2", "7", "38400", "Mystic 1.12", "4", "Dee Thirty", "dee", "20", "40",
-                                     "1", "3"}),
-                 session::ReadDoor32Sys),
-            "");
+  EXPECT_EQ(
+      Read("DOOR32.SYS",
+           File({"2", "7", "38400", "Mystic 1.12", "4", "Dee Thirty", "dee", "20", "40", "1", "3"}),
+           session::ReadDoor32Sys),
+      "");
   EXPECT_EQ(DoorSession.ComPort, 1);
   EXPECT_EQ(session::Door32CommHandle, 7);
   EXPECT_EQ(DoorSession.BaudRate, 38400);
@@ -302,7 +310,8 @@ TEST_F(DropFilesTest, Door32Sys) {
   EXPECT_EQ(DoorSession.NodeNumber, 3);
 
   session::Door32CommHandle = -1;
-  EXPECT_EQ(Read("DOOR32.SYS", File({"0", "0", "38400", "x", "1", "Local Sysop", "ls", "255", "60", "0", "1"}),
+  EXPECT_EQ(Read("DOOR32.SYS",
+                 File({"0", "0", "38400", "x", "1", "Local Sysop", "ls", "255", "60", "0", "1"}),
                  session::ReadDoor32Sys),
             "");
   EXPECT_EQ(DoorSession.ComPort, 0);
@@ -362,7 +371,8 @@ TEST_F(DropFilesTest, PcboardFieldsAndFailures) {
        [] { EXPECT_EQ(DoorSession.BaudRate, 19200); }},
       {"port blank", [](PcBoardFiles& f) { f.call[125] = ' '; }, "",
        [] { EXPECT_EQ(DoorSession.ComPort, -16); }},
-      {"port 0", [](PcBoardFiles& f) { f.call[125] = '0'; }, "", [] { EXPECT_EQ(DoorSession.ComPort, 0); }},
+      {"port 0", [](PcBoardFiles& f) { f.call[125] = '0'; }, "",
+       [] { EXPECT_EQ(DoorSession.ComPort, 0); }},
       {"no graphics, no error correction",
        [](PcBoardFiles& f) {
          f.call[10] = '0';
@@ -375,8 +385,10 @@ TEST_F(DropFilesTest, PcboardFieldsAndFailures) {
        }},
       {"blank name", [](PcBoardFiles& f) { f.call.replace(84, 25, std::string(25, ' ')); }, "",
        [] { EXPECT_EQ(DoorSession.UserName, ""); }},
-      {"record 1", [](PcBoardFiles& f) { f.call[23] = 1; }, "", [] { EXPECT_EQ(DoorSession.Location, ""); }},
-      {"record 0", [](PcBoardFiles& f) { f.call[23] = 0; }, "\xFE ERROR reading from file: NODE\\USERS!", [] {}},
+      {"record 1", [](PcBoardFiles& f) { f.call[23] = 1; }, "",
+       [] { EXPECT_EQ(DoorSession.Location, ""); }},
+      {"record 0", [](PcBoardFiles& f) { f.call[23] = 0; },
+       "\xFE ERROR reading from file: NODE\\USERS!", [] {}},
       {"record past the end", [](PcBoardFiles& f) { f.call[23] = 3; },
        "\xFE ERROR reading from file: NODE\\USERS!", [] {}},
       {"PCBOARD.SYS of 127 bytes", [](PcBoardFiles& f) { f.call.resize(127); },
@@ -407,7 +419,10 @@ TEST_F(DropFilesTest, UsersMissingIsFoundBeforeAnyOpen) {
 TEST_F(DropFilesTest, TrimSpacesAndFileExists) {
   struct Case {
     std::string in, out;
-  } cases[] = {{"  a b  ", "a b"}, {"     ", ""}, {"\tx ", "\tx"}, {std::string("\0 ", 2), std::string(1, '\0')}};
+  } cases[] = {{"  a b  ", "a b"},
+               {"     ", ""},
+               {"\tx ", "\tx"},
+               {std::string("\0 ", 2), std::string(1, '\0')}};
   for (const Case& c : cases) {
     std::string text = c.in;
     session::TrimSpaces(text);

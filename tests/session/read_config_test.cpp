@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
+#include "platform/dos/console.h"
 #include "session/door_session.h"
 #include "support/door_fixture.h"
 

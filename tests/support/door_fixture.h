@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/dos_services.h"
-#include "platform/simulated_console.h"
-#include "platform/simulated_environment.h"
-#include "platform/test_link.h"
-#include "platform/virtual_pc.h"
+#include "platform/dos/clock.h"
+#include "platform/dos/console.h"
+#include "platform/dos/dos_services.h"
+#include "platform/pc/virtual_pc.h"
+#include "platform/sim/simulated_console.h"
+#include "platform/sim/simulated_environment.h"
+#include "platform/sim/test_link.h"
 #include "support/temp_dir.h"
 
 namespace testing_support {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "platform/host/cp437.h"
 
 namespace testing_support {
 namespace {

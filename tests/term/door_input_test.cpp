@@ -4,8 +4,8 @@
 
 #include "comm/uart.h"
 #include "console/sysop_keys.h"
-#include "platform/link_factory.h"
-#include "platform/multitasker.h"
+#include "platform/dos/multitasker.h"
+#include "platform/pc/link_factory.h"
 #include "session/door_session.h"
 #include "support/door_fixture.h"
 

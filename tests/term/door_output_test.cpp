@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/status_bar.h"
-#include "platform/console.h"
+#include "platform/dos/console.h"
 #include "session/door_session.h"
 #include "support/door_fixture.h"
 #include "term/ansi_color.h"

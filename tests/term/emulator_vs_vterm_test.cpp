@@ -8,8 +8,8 @@
 #include <random>
 #include <sstream>
 
-#include "platform/console.h"
-#include "platform/cp437.h"
+#include "platform/dos/console.h"
+#include "platform/host/cp437.h"
 #include "support/door_fixture.h"
 #include "support/vterm_reference.h"
 #include "term/local_ansi.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
+#include "platform/dos/console.h"
 #include "support/door_fixture.h"
 
 namespace {

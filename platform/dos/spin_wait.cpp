@@ -1,0 +1,13 @@
+#include "platform/dos/spin_wait.h"
+
+#include "platform/dos/clock.h"
+#include "platform/pc/virtual_pc.h"
+
+namespace platform {
+
+void SpinWait() {
+  TheClock().Sleep(1);
+  ServiceDevices(ServicePoint::kBusy);
+}
+
+}  // namespace platform

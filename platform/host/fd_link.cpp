@@ -1,0 +1,251 @@
+#include "platform/host/fd_link.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace platform {
+namespace {
+
+constexpr std::size_t kMaxOutput = 16 * 1024;
+constexpr std::size_t kMaxInput = 64 * 1024;
+constexpr int kLastWordsMs = 2000;  // how long the end waits for the caller to take the rest
+
+bool IsSocket(int fd) {
+  struct stat info {};
+  return fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+bool Readable(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR));
+}
+
+}  // namespace
+
+FdLink::FdLink(int in_fd, int out_fd, bool owns, bool telnet, bool utf8)
+    : in_fd_(in_fd), out_fd_(out_fd), owns_(owns), utf8_(utf8) {
+  in_is_socket_ = IsSocket(in_fd_);
+  out_is_socket_ = IsSocket(out_fd_);
+  if (owns_) {
+    fcntl(in_fd_, F_SETFL, fcntl(in_fd_, F_GETFL) | O_NONBLOCK);
+    if (out_fd_ != in_fd_) fcntl(out_fd_, F_SETFL, fcntl(out_fd_, F_GETFL) | O_NONBLOCK);
+  }
+  if (telnet) telnet_ = std::make_unique<TelnetFilter>();
+}
+
+FdLink::~FdLink() {
+  if (!closed_) FlushFor(kLastWordsMs);
+  if (owns_) {
+    ::close(in_fd_);
+    if (out_fd_ != in_fd_) ::close(out_fd_);
+  }
+}
+
+void FdLink::OfferTelnet() {
+  if (!telnet_) return;
+  output_ += telnet_->Offer();
+  Flush();
+}
+
+void FdLink::Hangup() {
+  if (closed_) return;
+  closed_ = true;
+  output_.clear();
+  input_.clear();
+  if (out_is_socket_) {
+    ::shutdown(out_fd_, SHUT_RDWR);
+  } else if (!owns_) {
+    ::close(out_fd_);  // standard output: the caller sees the end of the stream
+  }
+}
+
+void FdLink::Fetch() {
+  if (closed_ || input_.size() >= kMaxInput) return;
+  char buffer[4096];
+  ssize_t n;
+  if (in_is_socket_) {
+    n = ::recv(in_fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+  } else {
+    if (!Readable(in_fd_)) return;
+    n = ::read(in_fd_, buffer, sizeof buffer);
+  }
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+  if (n <= 0) {  // the caller hung up
+    Hangup();
+    return;
+  }
+  if (!telnet_) {
+    TakeIn(std::string_view(buffer, static_cast<std::size_t>(n)));
+    return;
+  }
+  std::string data, replies;
+  for (ssize_t i = 0; i < n; ++i)
+    telnet_->Receive(static_cast<std::uint8_t>(buffer[i]), data, replies);
+  TakeIn(data);
+  output_ += replies;
+}
+
+void FdLink::TakeIn(std::string_view data) {
+  if (!utf8_) {
+    input_.insert(input_.end(), data.begin(), data.end());
+    return;
+  }
+  for (char c : data) {
+    if (std::optional<char32_t> glyph = decoder_.Feed(static_cast<std::uint8_t>(c))) {
+      input_.push_back(UnicodeToCp437(*glyph));
+    }
+  }
+}
+
+void FdLink::Flush() {
+  while (!closed_ && !output_.empty()) {
+    ssize_t n;
+    if (out_is_socket_) {
+      n = ::send(out_fd_, output_.data(), output_.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    } else if (owns_) {
+      n = ::write(out_fd_, output_.data(), output_.size());
+    } else {
+      // A descriptor shared with the board stays blocking: write only what
+      // poll says it takes now, in small pieces.
+      pollfd p{out_fd_, POLLOUT, 0};
+      if (::poll(&p, 1, 0) <= 0 || !(p.revents & POLLOUT)) return;
+      if (p.revents & (POLLERR | POLLHUP)) {
+        Hangup();
+        return;
+      }
+      n = ::write(out_fd_, output_.data(), std::min<std::size_t>(output_.size(), 512));
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      Hangup();  // the connection is gone: a broken link reads as a lost carrier
+      return;
+    }
+    output_.erase(0, static_cast<std::size_t>(n));
+  }
+}
+
+void FdLink::FlushFor(int wait_ms) {
+  for (int waited = 0; !closed_ && !output_.empty() && waited < wait_ms; waited += 10) {
+    Flush();
+    if (output_.empty()) break;
+    pollfd p{out_fd_, POLLOUT, 0};
+    ::poll(&p, 1, 10);
+  }
+}
+
+std::uint8_t FdLink::TakeInput() {
+  std::uint8_t byte = input_.front();
+  input_.pop_front();
+  return byte;
+}
+
+bool FdLink::CanTransmit() {
+  if (closed_ || output_.size() < kMaxOutput) return true;
+  Flush();
+  if (output_.size() >= kMaxOutput) {
+    // A slow caller: wait a moment for room rather than spin.
+    pollfd p{out_fd_, POLLOUT, 0};
+    ::poll(&p, 1, 1);
+    Flush();
+  }
+  return closed_ || output_.size() < kMaxOutput;
+}
+
+void FdLink::Transmit(std::uint8_t byte) {
+  if (closed_) return;
+  if (utf8_ && byte >= 0x80) {
+    AppendUtf8(output_, Cp437ToUnicode(byte));  // UTF-8 never holds an IAC byte
+  } else if (telnet_) {
+    TelnetFilter::AppendEscaped(output_, byte);
+  } else {
+    output_ += static_cast<char>(byte);
+  }
+  if (output_.size() >= kMaxOutput) Flush();
+}
+
+void FdLink::SetModemControl(bool dtr, bool) {
+  const bool dropped = dtr_ && !dtr;
+  dtr_ = dtr;
+  if (dropped && !closed_) {
+    FlushFor(kLastWordsMs);
+    Hangup();
+  }
+}
+
+// ---- serial devices and ptys ----
+
+std::unique_ptr<TtyLink> TtyLink::Open(const std::string& path, bool telnet, bool utf8) {
+  int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  termios mode{};
+  if (tcgetattr(fd, &mode) == 0) {
+    cfmakeraw(&mode);
+    mode.c_cflag |= CLOCAL | CREAD;  // the door reads DCD itself
+    mode.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
+    mode.c_cc[VMIN] = 1;
+    mode.c_cc[VTIME] = 0;
+    tcsetattr(fd, TCSANOW, &mode);
+  }
+  return std::unique_ptr<TtyLink>(new TtyLink(fd, telnet, utf8));
+}
+
+bool TtyLink::ModemLines(int* lines) const {
+  return ioctl(in_fd_, TIOCMGET, lines) == 0;
+}
+
+bool TtyLink::Carrier() {
+  if (closed_) return false;
+  int lines = 0;
+  // A pty has no modem lines: the carrier is there while its other side is open.
+  return !ModemLines(&lines) || (lines & TIOCM_CAR);
+}
+
+bool TtyLink::ClearToSend() {
+  int lines = 0;
+  return !ModemLines(&lines) || (lines & TIOCM_CTS);
+}
+
+void TtyLink::SetModemControl(bool dtr, bool rts) {
+  if (dtr_ && !dtr) FlushFor(2000);
+  dtr_ = dtr;
+  int dtr_bit = TIOCM_DTR, rts_bit = TIOCM_RTS;
+  ioctl(in_fd_, dtr ? TIOCMBIS : TIOCMBIC, &dtr_bit);
+  ioctl(in_fd_, rts ? TIOCMBIS : TIOCMBIC, &rts_bit);
+}
+
+void TtyLink::Configure(std::uint16_t divisor, std::uint8_t line_control) {
+  termios mode{};
+  if (divisor == 0 || tcgetattr(in_fd_, &mode) != 0) return;
+  static const struct {
+    long rate;
+    speed_t speed;
+  } kSpeeds[] = {{300, B300},     {600, B600},      {1200, B1200},   {2400, B2400},
+                 {4800, B4800},   {9600, B9600},    {19200, B19200}, {38400, B38400},
+                 {57600, B57600}, {115200, B115200}};
+  const long rate = 115200L / divisor;
+  speed_t speed = B300;
+  for (const auto& s : kSpeeds) {
+    if (s.rate <= rate) speed = s.speed;
+  }
+  cfsetispeed(&mode, speed);
+  cfsetospeed(&mode, speed);
+  static const tcflag_t kSizes[4] = {CS5, CS6, CS7, CS8};
+  mode.c_cflag &= ~static_cast<tcflag_t>(CSIZE | CSTOPB | PARENB | PARODD);
+  mode.c_cflag |= kSizes[line_control & 3];
+  if (line_control & 0x04) mode.c_cflag |= CSTOPB;
+  if (line_control & 0x08) {
+    mode.c_cflag |= PARENB;
+    if (!(line_control & 0x10)) mode.c_cflag |= PARODD;
+  }
+  tcsetattr(in_fd_, TCSANOW, &mode);
+}
+
+}  // namespace platform

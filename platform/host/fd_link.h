@@ -1,0 +1,78 @@
+// A caller's link over a host descriptor: a socket, standard I/O, or (as
+// TtyLink) a serial device or pty. CTS always and DCD while the connection
+// is open, unless the device says otherwise; dropping DTR ends the
+// connection the way the link can.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/host/cp437.h"
+#include "platform/host/telnet.h"
+#include "platform/pc/serial_link.h"
+
+namespace platform {
+
+class FdLink : public SerialLink {
+ public:
+  // in_fd and out_fd may be the same (a socket). owns: close them at the end.
+  // utf8: the caller's terminal is UTF-8; code page 437 glyphs go to it as
+  // UTF-8 and come back as code page 437 (control codes and escape
+  // sequences are ASCII and pass unchanged).
+  FdLink(int in_fd, int out_fd, bool owns, bool telnet, bool utf8 = false);
+  ~FdLink() override;
+
+  // Sends the telnet offer of a door that answered the call itself.
+  void OfferTelnet();
+
+  void Fetch() override;
+  void Flush() override;
+  bool InputReady() const override { return !input_.empty(); }
+  std::uint8_t TakeInput() override;
+  bool CanTransmit() override;
+  void Transmit(std::uint8_t byte) override;
+  bool Carrier() override { return !closed_; }
+  bool ClearToSend() override { return true; }
+  void SetModemControl(bool dtr, bool rts) override;
+  int WakeDescriptor() const override { return closed_ ? -1 : in_fd_; }
+
+ protected:
+  // Ends the connection: the caller is gone, or DTR was dropped.
+  void Hangup();
+  // Writes what it can of the output without blocking longer than wait_ms.
+  void FlushFor(int wait_ms);
+
+  int in_fd_, out_fd_;
+  bool owns_;
+  bool closed_ = false;
+  bool dtr_ = false;
+
+ private:
+  bool in_is_socket_ = false, out_is_socket_ = false;
+  void TakeIn(std::string_view data);
+
+  std::unique_ptr<TelnetFilter> telnet_;
+  bool utf8_ = false;
+  Utf8Decoder decoder_;
+  std::deque<std::uint8_t> input_;
+  std::string output_;
+};
+
+class TtyLink : public FdLink {
+ public:
+  // Opens a serial device or pty; nullptr (with errno set) when it cannot.
+  static std::unique_ptr<TtyLink> Open(const std::string& path, bool telnet, bool utf8 = false);
+
+  bool Carrier() override;
+  bool ClearToSend() override;
+  void SetModemControl(bool dtr, bool rts) override;
+  void Configure(std::uint16_t divisor, std::uint8_t line_control) override;
+
+ private:
+  TtyLink(int fd, bool telnet, bool utf8) : FdLink(fd, fd, true, telnet, utf8) {}
+  bool ModemLines(int* lines) const;
+};
+
+}  // namespace platform

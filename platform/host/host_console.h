@@ -1,0 +1,36 @@
+// Attaches the programs' console to the host: the sysop's terminal through
+// ncurses, or the headless console.
+#pragma once
+
+#include <memory>
+
+#include "platform/host/headless_console.h"
+#include "platform/host/ncurses_display.h"
+
+namespace platform {
+
+class HostConsole {
+ public:
+  enum class Kind {
+    kTerminal,       // the controlling terminal, or headless when there is none
+    kHeadless,       // no display and no keys
+    kHeadlessStdin,  // no display; keys are the bytes of standard input
+  };
+
+  explicit HostConsole(Kind kind);
+  // Leaves the terminal with the last screen still readable.
+  ~HostConsole();
+
+  bool HasDisplay() const { return display_ != nullptr; }
+  NcursesDisplay* Display() { return display_.get(); }
+
+ private:
+  std::unique_ptr<NcursesDisplay> display_;
+  std::unique_ptr<HeadlessConsoleDevice> headless_;
+  int wake_fd_ = -1;
+};
+
+// True when the controlling terminal is the same device as descriptor fd.
+bool ControllingTerminalIs(int fd);
+
+}  // namespace platform

@@ -1,0 +1,296 @@
+#include "platform/host/ncurses_display.h"
+
+#define NCURSES_WIDECHAR 1
+#include <fcntl.h>
+#include <langinfo.h>
+#include <ncursesw/curses.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/host/cp437.h"
+#include "platform/host/signals.h"
+
+namespace platform {
+namespace {
+
+// PC colour number to curses colour number.
+constexpr short kCursesColor[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                   COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+// PC colour number to ANSI colour digit, for the screen printed at the end.
+constexpr int kAnsiDigit[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// PC scan codes of the keys that have no character.
+constexpr int kScanF1 = 0x3B;
+constexpr int kScanHome = 0x47, kScanUp = 0x48, kScanPgUp = 0x49, kScanLeft = 0x4B;
+constexpr int kScanRight = 0x4D, kScanEnd = 0x4F, kScanDown = 0x50, kScanPgDn = 0x51;
+constexpr int kScanIns = 0x52, kScanDel = 0x53;
+
+// Alt plus a letter: the scan code of the letter's key, A to Z.
+constexpr int kAltLetterScan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                    0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                    0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+
+bool LocaleIsUtf8() {
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr &&
+         (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
+void ChooseUtf8Locale() {
+  std::setlocale(LC_ALL, "");
+  if (!LocaleIsUtf8()) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+int ExtendedKeyFor(int curses_key) {
+  if (curses_key >= KEY_F(1) && curses_key <= KEY_F(10)) {
+    return kExtendedKey + kScanF1 + (curses_key - KEY_F(1));
+  }
+  switch (curses_key) {
+    case KEY_HOME:
+      return kExtendedKey + kScanHome;
+    case KEY_END:
+      return kExtendedKey + kScanEnd;
+    case KEY_UP:
+      return kExtendedKey + kScanUp;
+    case KEY_DOWN:
+      return kExtendedKey + kScanDown;
+    case KEY_LEFT:
+      return kExtendedKey + kScanLeft;
+    case KEY_RIGHT:
+      return kExtendedKey + kScanRight;
+    case KEY_PPAGE:
+      return kExtendedKey + kScanPgUp;
+    case KEY_NPAGE:
+      return kExtendedKey + kScanPgDn;
+    case KEY_IC:
+      return kExtendedKey + kScanIns;
+    case KEY_DC:
+      return kExtendedKey + kScanDel;
+    case KEY_BACKSPACE:
+      return 8;
+    case KEY_ENTER:
+      return '\r';
+    default:
+      return -1;
+  }
+}
+
+}  // namespace
+
+struct NcursesDisplay::Terminal {
+  FILE* in = nullptr;
+  FILE* out = nullptr;
+  SCREEN* screen = nullptr;
+  int fd = -1;
+  bool bright_colors = false;  // 16 foreground colours rather than bold
+};
+
+std::unique_ptr<NcursesDisplay> NcursesDisplay::Open() {
+  int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  ChooseUtf8Locale();
+  auto terminal = std::make_unique<Terminal>();
+  terminal->fd = fd;
+  terminal->in = fdopen(fd, "r");
+  terminal->out = fdopen(dup(fd), "w");
+  if (terminal->in == nullptr || terminal->out == nullptr) {
+    if (terminal->in)
+      fclose(terminal->in);
+    else
+      ::close(fd);
+    if (terminal->out) fclose(terminal->out);
+    return nullptr;
+  }
+  set_escdelay(50);
+  terminal->screen = newterm(nullptr, terminal->out, terminal->in);
+  if (terminal->screen == nullptr) {
+    fclose(terminal->in);
+    fclose(terminal->out);
+    return nullptr;
+  }
+  set_term(terminal->screen);
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  meta(stdscr, TRUE);
+  if (has_colors()) {
+    start_color();
+    terminal->bright_colors = COLORS >= 16 && COLOR_PAIRS >= 129;
+    for (int bg = 0; bg < 8; ++bg) {
+      for (int fg = 0; fg < (terminal->bright_colors ? 16 : 8); ++fg) {
+        short curses_fg = static_cast<short>(kCursesColor[fg & 7] + (fg & 8));
+        init_pair(static_cast<short>(1 + bg * 16 + fg), curses_fg, kCursesColor[bg]);
+      }
+    }
+  }
+  std::unique_ptr<NcursesDisplay> display(new NcursesDisplay());
+  display->terminal_ = std::move(terminal);
+  return display;
+}
+
+NcursesDisplay::~NcursesDisplay() {
+  if (!closed_ && terminal_) {
+    endwin();
+  }
+  if (terminal_) {
+    if (terminal_->screen) delscreen(terminal_->screen);
+    fclose(terminal_->in);
+    fclose(terminal_->out);
+  }
+}
+
+std::optional<int> NcursesDisplay::DecodeNextKey() {
+  wint_t wch = 0;
+  int kind = wget_wch(stdscr, &wch);
+  if (kind == ERR) return std::nullopt;
+  if (kind == KEY_CODE_YES) {
+    if (wch == KEY_RESIZE) {
+      if (last_screen_) {
+        clearok(curscr, TRUE);
+        Show(*last_screen_, last_column_, last_row_, last_cursor_visible_);
+      }
+      return std::nullopt;
+    }
+    int key = ExtendedKeyFor(static_cast<int>(wch));
+    if (key < 0) return std::nullopt;
+    return key;
+  }
+  if (wch == 3) {  // Ctrl-C: the PC's Ctrl-Break
+    RaiseBreak();
+    return std::nullopt;
+  }
+  if (wch == 27) {
+    // ESC and a letter at once is an Alt-letter; ESC alone stays ESC.
+    wint_t next = 0;
+    wtimeout(stdscr, 30);
+    int next_kind = wget_wch(stdscr, &next);
+    nodelay(stdscr, TRUE);
+    if (next_kind == OK && ((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z'))) {
+      int letter = static_cast<int>((next | 0x20) - 'a');
+      return kExtendedKey + kAltLetterScan[letter];
+    }
+    if (next_kind != ERR) unget_wch(static_cast<wchar_t>(next));
+    return 27;
+  }
+  if (wch == 127) return 8;  // the Backspace key of most terminals
+  if (wch == '\n') return '\r';
+  return UnicodeToCp437(static_cast<char32_t>(wch));
+}
+
+std::optional<int> NcursesDisplay::PollKey() {
+  if (keys_.empty()) {
+    if (std::optional<int> key = DecodeNextKey()) keys_.push_back(*key);
+  }
+  if (keys_.empty()) return std::nullopt;
+  int key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+void NcursesDisplay::WaitForKey(int timeout_ms) {
+  if (!keys_.empty()) return;
+  pollfd p{terminal_->fd, POLLIN, 0};
+  ::poll(&p, 1, timeout_ms);
+}
+
+void NcursesDisplay::Show(const ScreenMemory& screen, int column, int row, bool cursor_visible) {
+  last_screen_ = &screen;
+  last_column_ = column;
+  last_row_ = row;
+  last_cursor_visible_ = cursor_visible;
+  if (closed_) return;
+  int rows = std::min(LINES, kScreenRows);
+  int columns = std::min(COLS, kScreenColumns);
+  for (int y = 1; y <= rows; ++y) {
+    for (int x = 1; x <= columns; ++x) {
+      std::uint8_t attr = screen.Attr(x, y);
+      int fg = attr & 0x0F;
+      int bg = (attr >> 4) & 7;
+      attr_t attrs = A_NORMAL;
+      if (!terminal_->bright_colors && (fg & 8)) attrs |= A_BOLD;
+      if (attr & 0x80) attrs |= A_BLINK;
+      short pair = has_colors()
+                       ? static_cast<short>(1 + bg * 16 + (terminal_->bright_colors ? fg : fg & 7))
+                       : 0;
+      wchar_t glyph[2] = {static_cast<wchar_t>(Cp437ToUnicode(screen.Char(x, y))), 0};
+      cchar_t cell;
+      setcchar(&cell, glyph, attrs, pair, nullptr);
+      mvwadd_wch(stdscr, y - 1, x - 1, &cell);
+    }
+  }
+  curs_set(cursor_visible ? 1 : 0);
+  if (column <= columns && row <= rows) wmove(stdscr, row - 1, column - 1);
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+int NcursesDisplay::Descriptor() const {
+  return terminal_->fd;
+}
+
+void NcursesDisplay::Beep() {
+  if (!closed_) beep();
+}
+
+void NcursesDisplay::Suspend() {
+  if (closed_) return;
+  endwin();
+  // What the door wrote above the cursor ("Type EXIT ...") stays in view
+  // above the program that now has the terminal.
+  if (last_screen_) PrintScreenToTerminal(*last_screen_, last_row_ - 1);
+}
+
+void NcursesDisplay::Resume() {
+  if (closed_) return;
+  reset_prog_mode();
+  clearok(curscr, TRUE);
+  if (last_screen_) Show(*last_screen_, last_column_, last_row_, last_cursor_visible_);
+}
+
+void NcursesDisplay::Close(const ScreenMemory& screen) {
+  if (closed_) return;
+  Show(screen, last_column_, last_row_, last_cursor_visible_);
+  endwin();
+  closed_ = true;
+  PrintScreenToTerminal(screen, kScreenRows);
+}
+
+void NcursesDisplay::PrintScreenToTerminal(const ScreenMemory& screen, int up_to_row) {
+  // The rows that hold anything but blanks on black, in their colours.
+  int last_row = 0;
+  for (int y = 1; y <= up_to_row; ++y) {
+    for (int x = 1; x <= kScreenColumns; ++x) {
+      if (screen.Char(x, y) != ' ' || (screen.Attr(x, y) & 0x70) != 0) last_row = y;
+    }
+  }
+  std::string out;
+  for (int y = 1; y <= last_row; ++y) {
+    int end = kScreenColumns;
+    while (end > 0 && screen.Char(end, y) == ' ' && (screen.Attr(end, y) & 0x70) == 0) --end;
+    int shown_attr = -1;
+    for (int x = 1; x <= end; ++x) {
+      int attr = screen.Attr(x, y);
+      if (attr != shown_attr) {
+        out += "\x1b[0";
+        if (attr & 0x80) out += ";5";
+        if (attr & 0x08) out += ";1";
+        out += ";3" + std::to_string(kAnsiDigit[attr & 7]);
+        out += ";4" + std::to_string(kAnsiDigit[(attr >> 4) & 7]) + "m";
+        shown_attr = attr;
+      }
+      AppendUtf8(out, Cp437ToUnicode(screen.Char(x, y)));
+    }
+    out += "\x1b[0m\r\n";
+  }
+  fputs(out.c_str(), terminal_->out);
+  fflush(terminal_->out);
+}
+
+}  // namespace platform

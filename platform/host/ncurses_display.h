@@ -1,0 +1,48 @@
+// The sysop's display on the controlling terminal through ncursesw: the
+// screen memory in PC colours and glyphs, and keys decoded by terminfo and
+// mapped to PC keys and scan codes.
+#pragma once
+
+#include <deque>
+#include <memory>
+
+#include "platform/dos/console_device.h"
+
+namespace platform {
+
+class NcursesDisplay : public ConsoleDevice {
+ public:
+  // Opens /dev/tty; nullptr when there is no usable terminal.
+  static std::unique_ptr<NcursesDisplay> Open();
+  ~NcursesDisplay() override;
+
+  std::optional<int> PollKey() override;
+  void WaitForKey(int timeout_ms) override;
+  void Show(const ScreenMemory& screen, int column, int row, bool cursor_visible) override;
+  void Beep() override;
+  // The terminal's descriptor, to wait on for keys.
+  int Descriptor() const;
+
+  // Hands the terminal back (endwin) and, on Resume, takes it again; for a
+  // program run on the sysop's terminal.
+  void Suspend();
+  void Resume();
+  // Leaves the terminal, printing the text screen so it stays readable.
+  void Close(const ScreenMemory& screen);
+
+ private:
+  NcursesDisplay() = default;
+  std::optional<int> DecodeNextKey();
+  // Rows 1 to up_to_row, without the blank rows at their end.
+  void PrintScreenToTerminal(const ScreenMemory& screen, int up_to_row);
+
+  struct Terminal;
+  std::unique_ptr<Terminal> terminal_;
+  std::deque<int> keys_;
+  const ScreenMemory* last_screen_ = nullptr;
+  int last_column_ = 1, last_row_ = 1;
+  bool last_cursor_visible_ = true;
+  bool closed_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,56 @@
+// The 16550 UART, register for register, with its 16-byte receive FIFO; its
+// line side is a SerialLink and its interrupt line goes to a PIC input.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+
+#include "platform/pc/port_bus.h"
+#include "platform/pc/serial_link.h"
+
+namespace platform {
+
+class Uart16550 : public PortDevice {
+ public:
+  static constexpr std::size_t kFifoSize = 16;
+
+  std::uint8_t Read(std::uint16_t offset) override;
+  void Write(std::uint16_t offset, std::uint8_t value) override;
+
+  void AttachLink(SerialLink* link);
+  SerialLink* link() const { return link_; }
+  // Called with the interrupt line's level whenever it may have changed.
+  void SetIrqOutput(std::function<void(bool)> output) { irq_output_ = std::move(output); }
+
+  // Moves bytes from the link into the receive FIFO while there is room;
+  // true when any came.
+  bool ReceiveFromLink();
+
+  std::uint16_t divisor() const { return divisor_; }
+  std::uint8_t line_control() const { return lcr_; }
+  std::uint8_t modem_control() const { return mcr_; }
+  std::uint8_t interrupt_enable() const { return ier_; }
+  std::uint8_t fifo_control() const { return fcr_; }
+
+ private:
+  std::uint8_t InterruptIdentification() const;
+  std::uint8_t ModemStatus();
+  std::size_t FifoCapacity() const { return (fcr_ & 0x01) ? kFifoSize : 1; }
+  void UpdateIrq();
+
+  SerialLink* link_ = nullptr;
+  std::function<void(bool)> irq_output_;
+  std::deque<std::uint8_t> rx_;  // +0 read: receive buffer / FIFO
+  std::uint16_t divisor_ = 12;   // +0/+1 with DLAB: divisor latch
+  std::uint8_t ier_ = 0;         // +1: interrupt enable
+  std::uint8_t fcr_ = 0;         // +2 write: FIFO control (as written)
+  std::uint8_t lcr_ = 0x03;      // +3: line control, bit 7 DLAB
+  std::uint8_t mcr_ = 0;         // +4: modem control
+  std::uint8_t msr_shown_ = 0;   // +6: the status bits last read, for the deltas
+  std::uint8_t scratch_ = 0;     // +7
+  bool thre_pending_ = false;    // transmitter-empty interrupt not yet identified
+  bool irq_level_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,46 @@
+// The small PC the door's drivers run on: the two interrupt controllers and
+// the four serial ports on the port bus, with the links that carry each
+// port's line on the host.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/pc/pic8259.h"
+#include "platform/pc/serial_link.h"
+#include "platform/pc/uart16550.h"
+
+namespace platform {
+
+inline constexpr std::uint16_t kComBase[4] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
+inline constexpr int kComStandardIrq[4] = {4, 3, 4, 3};
+
+struct VirtualPc {
+  Pic8259 master{0x08, 0xB8};  // 20h/21h
+  Pic8259 slave{0x70, 0x8D};   // A0h/A1h, cascaded on the master's line 2
+  Uart16550 com[4];
+  std::unique_ptr<SerialLink> links[4];
+};
+
+// The machine, its devices attached to the port bus at first use.
+VirtualPc& ThePc();
+// Back to power-on with no links (for tests).
+void ResetVirtualPc();
+// Switches the machine off at the program's end: each link sends what it
+// still holds and closes.
+void ShutDownVirtualPc();
+
+// Wires COM port (1 to 4) to its host link and its UART's interrupt output
+// to IRQ line irq (0 to 15) of the controllers.
+void ConnectComPort(int port, int irq, std::unique_ptr<SerialLink> link);
+SerialLink* ComLink(int port);
+
+enum class ServicePoint {
+  kWait,  // the door waits: fetch input and flush output now
+  kBusy,  // the door is busy: at most once per tick
+};
+// Moves input from the links into the UARTs, output from the links to the
+// host, and delivers the interrupts that result.
+void ServiceDevices(ServicePoint point);
+
+}  // namespace platform

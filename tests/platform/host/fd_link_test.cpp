@@ -1,0 +1,56 @@
+#include "platform/host/fd_link.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+class FdLinkTest : public ::testing::Test {
+ protected:
+  FdLinkTest() { EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds_), 0); }
+  ~FdLinkTest() override { close(fds_[1]); }
+  std::string ReadPeer() {
+    char buffer[256];
+    ssize_t n = recv(fds_[1], buffer, sizeof buffer, MSG_DONTWAIT);
+    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : "";
+  }
+  int fds_[2];
+};
+
+TEST_F(FdLinkTest, CarriesBytesBothWaysWithTelnetEscaping) {
+  platform::FdLink link(fds_[0], fds_[0], true, true);
+  link.Transmit('a');
+  link.Transmit(0xFF);
+  link.Flush();
+  EXPECT_EQ(ReadPeer(), "a\xFF\xFF");
+  ASSERT_EQ(send(fds_[1], "\xFF\xFFz", 3, 0), 3);
+  link.Fetch();
+  ASSERT_TRUE(link.InputReady());
+  EXPECT_EQ(link.TakeInput(), 0xFF);
+  EXPECT_EQ(link.TakeInput(), 'z');
+  EXPECT_TRUE(link.Carrier());
+  EXPECT_TRUE(link.ClearToSend());
+}
+
+TEST_F(FdLinkTest, TheCallerHangingUpDropsTheCarrier) {
+  platform::FdLink link(fds_[0], fds_[0], true, false);
+  shutdown(fds_[1], SHUT_WR);
+  link.Fetch();
+  EXPECT_FALSE(link.Carrier());
+  link.Transmit('x');  // goes nowhere, blocks nothing
+  EXPECT_TRUE(link.CanTransmit());
+}
+
+TEST_F(FdLinkTest, DroppingDtrEndsTheConnectionAfterTheLastBytes) {
+  platform::FdLink link(fds_[0], fds_[0], true, false);
+  link.SetModemControl(true, true);
+  link.Transmit('b');
+  link.SetModemControl(false, true);
+  EXPECT_FALSE(link.Carrier());
+  EXPECT_EQ(ReadPeer(), "b");
+  char byte;
+  EXPECT_EQ(recv(fds_[1], &byte, 1, 0), 0);  // the end of the stream
+}
+
+}  // namespace

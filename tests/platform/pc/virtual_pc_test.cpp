@@ -1,0 +1,139 @@
+// The virtual PC's chips, driven only through their ports and lines.
+#include "platform/pc/virtual_pc.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/pc/interrupts.h"
+#include "platform/pc/pic8259.h"
+#include "platform/pc/port_bus.h"
+#include "platform/pc/uart16550.h"
+#include "platform/sim/test_link.h"
+#include "support/door_fixture.h"
+
+namespace {
+
+using platform::PortIn;
+using platform::PortOut;
+
+TEST(Pic8259Test, PriorityMaskAndEndOfInterrupt) {
+  platform::Pic8259 pic(0x08, 0xFF);
+  pic.SetLine(4, true);
+  EXPECT_FALSE(pic.Pending());  // masked
+  pic.Write(1, 0xEF);
+  EXPECT_EQ(pic.Read(1), 0xEF);
+  EXPECT_EQ(pic.Pending(), 4);
+  pic.Write(1, 0x00);
+  pic.SetLine(3, true);
+  EXPECT_EQ(pic.Pending(), 3);  // the lower line number wins
+  pic.Acknowledge(3);
+  EXPECT_FALSE(pic.Pending());  // 4 waits behind 3 in service
+  pic.Write(0, 0x20);
+  EXPECT_EQ(pic.in_service(), 0);
+  pic.SetLine(3, false);
+  EXPECT_EQ(pic.Pending(), 4);
+  pic.Write(0, 0x0B);  // OCW3: read the in-service register
+  pic.Acknowledge(4);
+  EXPECT_EQ(pic.Read(0), 0x10);
+}
+
+class Uart16550Test : public testing_support::DoorFixture {
+ protected:
+  Uart16550Test() {
+    uart_.AttachLink(&line_);
+    uart_.SetIrqOutput([this](bool level) { irq_ = level; });
+  }
+  platform::Uart16550 uart_;
+  platform::TestLink line_;
+  bool irq_ = false;
+};
+
+TEST_F(Uart16550Test, DivisorLatchAndLineControl) {
+  uart_.Write(3, 0x83);
+  uart_.Write(0, 0x30);
+  uart_.Write(1, 0x00);
+  EXPECT_EQ(uart_.Read(0), 0x30);
+  uart_.Write(3, 0x03);
+  EXPECT_EQ(uart_.divisor(), 48);
+  EXPECT_EQ(line_.divisor(), 48);
+  EXPECT_EQ(line_.line_control(), 0x03);
+  EXPECT_EQ(uart_.Read(1), 0x00);  // the interrupt enable register again
+}
+
+TEST_F(Uart16550Test, ReceiveFifoAndInterruptLine) {
+  uart_.Write(2, 0xC1);  // FIFO on, trigger 14
+  uart_.Write(1, 0x01);
+  line_.CallerSends(std::string(20, 'x'));
+  uart_.ReceiveFromLink();
+  EXPECT_FALSE(irq_);  // OUT2 gates the line
+  uart_.Write(4, 0x08);
+  EXPECT_TRUE(irq_);
+  EXPECT_EQ(uart_.Read(2), 0xC4);  // data available, FIFOs on
+  int taken = 0;
+  while (uart_.Read(5) & 0x01) {
+    uart_.Read(0);
+    ++taken;
+  }
+  EXPECT_EQ(taken, 16);
+  EXPECT_FALSE(irq_);
+  EXPECT_EQ(uart_.Read(2), 0xC1);  // no interrupt
+  uart_.ReceiveFromLink();
+  EXPECT_EQ(uart_.Read(2), 0xCC);  // four bytes: below the trigger, a time-out
+  uart_.Write(2, 0x02);            // FIFOs off and cleared: one byte of holding register
+  line_.CallerSends("abc");
+  uart_.ReceiveFromLink();
+  EXPECT_EQ(uart_.Read(0), 'a');  // one byte at a time
+  EXPECT_EQ(uart_.Read(5) & 0x01, 0);
+  uart_.ReceiveFromLink();
+  EXPECT_EQ(uart_.Read(0), 'b');
+}
+
+TEST_F(Uart16550Test, ModemLinesAndStatus) {
+  uart_.Write(4, 0x03);
+  EXPECT_TRUE(line_.dtr());
+  EXPECT_TRUE(line_.rts());
+  EXPECT_EQ(uart_.Read(6), 0xB0 | 0x0B);  // CTS, DSR, DCD and their changes
+  EXPECT_EQ(uart_.Read(6), 0xB0);
+  line_.SetCarrier(false);
+  EXPECT_EQ(uart_.Read(6), 0x10 | 0x0A);
+  line_.SetWritable(false);
+  EXPECT_EQ(uart_.Read(5) & 0x20, 0);  // a caller that takes nothing holds THRE low
+  line_.SetWritable(true);
+  uart_.Write(0, 'Q');
+  EXPECT_EQ(line_.sent(), "Q");
+  uart_.Write(7, 0x5A);
+  EXPECT_EQ(uart_.Read(7), 0x5A);
+}
+
+class DeliveryTest : public testing_support::DoorFixture {};
+
+int handled = 0;
+void CountingHandler() {
+  ++handled;
+  PortIn(0x3F8);  // take the byte
+  PortOut(0x20, 0x20);
+}
+
+TEST_F(DeliveryTest, InterruptsComeOnlyWithTheFlagSetAndTheLineUnmasked) {
+  handled = 0;
+  platform::TestLink* line = new platform::TestLink();
+  platform::ConnectComPort(1, 4, std::unique_ptr<platform::SerialLink>(line));
+  platform::WriteInterruptVector(0x0C, CountingHandler);
+  PortOut(0x3F9, 0x01);
+  PortOut(0x3FC, 0x08);
+  line->CallerSends("a");
+  platform::DisableInterrupts();
+  platform::ServiceDevices(platform::ServicePoint::kWait);
+  EXPECT_EQ(handled, 0);
+  platform::EnableInterrupts();
+  EXPECT_EQ(handled, 0);  // IRQ 4 is masked at power-on
+  PortOut(0x21, PortIn(0x21) & ~0x10);
+  EXPECT_EQ(handled, 1);  // delivered at the boundary of that port access
+  EXPECT_EQ(PortIn(0x3FD) & 0x01, 0);
+}
+
+TEST(PortBusTest, AnEmptyPortReadsFFAndTakesNoWrite) {
+  platform::PortOut(0x300, 0x12);
+  EXPECT_EQ(platform::PortIn(0x300), 0xFF);
+}
+
+}  // namespace
