@@ -6,14 +6,13 @@
 #include "platform/dos/spin_wait.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/port_bus.h"
+#include "platform/pc/uart_registers.h"
 #include "session/door_session.h"
 
 namespace comm {
 namespace {
 
-// Registers, as offsets from the base port.
-constexpr std::uint16_t kData = 0, kInterruptEnable = 1, kInterruptId = 2, kFifoControl = 2;
-constexpr std::uint16_t kLineControl = 3, kModemControl = 4, kLineStatus = 5, kModemStatus = 6;
+using namespace platform::uart;
 
 constexpr std::uint8_t kXon = 0x11, kXoff = 0x13;
 constexpr std::uint8_t kEndOfInterrupt = 0x20;
@@ -96,8 +95,8 @@ void ComOpen(std::int16_t port) {
   platform::WriteInterruptVector(driver.vector, ComReceiveInterrupt);
   driver.read = 0;
   driver.write = 0;
-  Out(kModemControl, In(kModemControl) | 0x0B);
-  Out(kInterruptEnable, 0x01);
+  Out(kModemControl, In(kModemControl) | kMcrDtr | kMcrRts | kMcrOut2);
+  Out(kInterruptEnable, kIerReceive);
   const auto mask_port = static_cast<std::uint16_t>(driver.controller + 1);
   platform::PortOut(mask_port,
                     static_cast<std::uint8_t>(platform::PortIn(mask_port) & ~driver.irq_mask));
@@ -116,10 +115,10 @@ void ComClose() {
   platform::PortOut(mask_port,
                     static_cast<std::uint8_t>(platform::PortIn(mask_port) | driver.irq_mask));
   Out(kInterruptEnable, 0x00);
-  Out(kModemControl, In(kModemControl) & 0xF7);
+  Out(kModemControl, In(kModemControl) & ~kMcrOut2);
   platform::WriteInterruptVector(driver.vector, driver.saved_vector);
   platform::EnableInterrupts();
-  Out(kModemControl, In(kModemControl) & 0xFD);
+  Out(kModemControl, In(kModemControl) & ~kMcrRts);
 }
 
 void ComSetParams(std::int32_t rate, std::int16_t data_bits, std::int16_t parity,
@@ -134,9 +133,9 @@ void ComSetRate(std::int32_t rate) {
   const std::int32_t divisor = 115200 / rate;
   platform::DisableInterrupts();
   const std::uint8_t line_control = In(kLineControl);
-  Out(kLineControl, line_control | 0x80);
-  Out(kData, static_cast<std::uint8_t>(divisor & 0xFF));
-  Out(kInterruptEnable, static_cast<std::uint8_t>((divisor >> 8) & 0xFF));
+  Out(kLineControl, line_control | kLcrDlab);
+  Out(kDivisorLow, static_cast<std::uint8_t>(divisor & 0xFF));
+  Out(kDivisorHigh, static_cast<std::uint8_t>((divisor >> 8) & 0xFF));
   Out(kLineControl, line_control);
   platform::EnableInterrupts();
 }
@@ -147,9 +146,9 @@ void ComSetFormat(std::int16_t data_bits, std::int16_t parity, std::int16_t stop
     return;
   }
   auto value = static_cast<std::uint8_t>(data_bits - 5);
-  if (stop_bits == 2) value |= 0x04;
-  if (parity == 2) value |= 0x08;
-  if (parity == 1) value |= 0x18;
+  if (stop_bits == 2) value |= kLcrTwoStopBits;
+  if (parity == 2) value |= kLcrParity;  // odd
+  if (parity == 1) value |= kLcrParity | kLcrEvenParity;
   platform::DisableInterrupts();
   Out(kLineControl, value);
   platform::EnableInterrupts();
@@ -160,16 +159,16 @@ void ComSetFifo(std::uint16_t trigger_level) {
   std::uint8_t value = 0x00;
   switch (trigger_level) {
     case 1:
-      value = 0x01;
+      value = kFcrEnable | kFcrTrigger1;
       break;
     case 4:
-      value = 0x41;
+      value = kFcrEnable | kFcrTrigger4;
       break;
     case 8:
-      value = 0x81;
+      value = kFcrEnable | kFcrTrigger8;
       break;
     case 14:
-      value = 0xC1;
+      value = kFcrEnable | kFcrTrigger14;
       break;
     default:
       break;
@@ -188,32 +187,32 @@ std::uint8_t ComGetChar() {
   if (driver.receive_paused && driver.open) {
     // Room again: the bytes that waited in the UART come in now.
     driver.receive_paused = false;
-    Out(kInterruptEnable, 0x01);
+    Out(kInterruptEnable, kIerReceive);
   }
   return byte;
 }
 
 // With no port open there is no caller, so no carrier; no port is read.
 bool ComCarrier() {
-  return driver.open && (In(kModemStatus) & 0x80) != 0;
+  return driver.open && (In(kModemStatus) & kMsrDcd) != 0;
 }
 
 void ComSetDtr(bool on) {
   if (driver.base == 0) return;
   const std::uint8_t control = In(kModemControl);
-  Out(kModemControl, on ? (control | 0x01) : (control & 0xFE));
+  Out(kModemControl, on ? (control | kMcrDtr) : (control & ~kMcrDtr));
 }
 
 void ComPutChar(std::uint8_t byte) {
   if (driver.base == 0) return;
   std::uint16_t noted_tick = platform::TickCount();
   int budget = kSendTickBudget;
-  Out(kModemControl, In(kModemControl) | 0x0B);
-  if (driver.cts_flow && !WaitForStatus(kModemStatus, 0x10, noted_tick, budget)) return;
+  Out(kModemControl, In(kModemControl) | kMcrDtr | kMcrRts | kMcrOut2);
+  if (driver.cts_flow && !WaitForStatus(kModemStatus, kMsrCts, noted_tick, budget)) return;
   if (driver.xon_xoff_flow) {
-    while (driver.xoff_received && (In(kModemStatus) & 0x80)) platform::SpinWait();
+    while (driver.xoff_received && (In(kModemStatus) & kMsrDcd)) platform::SpinWait();
   }
-  if (!WaitForStatus(kLineStatus, 0x20, noted_tick, budget)) return;
+  if (!WaitForStatus(kLineStatus, kLsrThrEmpty, noted_tick, budget)) return;
   platform::DisableInterrupts();
   Out(kData, byte);
   platform::EnableInterrupts();
@@ -224,7 +223,7 @@ void ComSendString(std::string_view text) {
 }
 
 void ComReceiveInterrupt() {
-  if ((In(kInterruptId) & 0x07) == 0x04) {
+  if ((In(kInterruptId) & kIirCauseMask) == kIirReceiveData) {
     do {
       const auto next = static_cast<std::uint16_t>((driver.write + 1) % kRingSize);
       if (next == driver.read) {
@@ -247,7 +246,7 @@ void ComReceiveInterrupt() {
       driver.xoff_received = false;
       driver.ring[driver.write] = byte;
       driver.write = next;
-    } while (In(kLineStatus) & 0x01);
+    } while (In(kLineStatus) & kLsrDataReady);
   }
   if (driver.second_controller) platform::PortOut(0xA0, kEndOfInterrupt);
   platform::PortOut(0x20, kEndOfInterrupt);

@@ -6,7 +6,7 @@
 #include <deque>
 #include <functional>
 
-#include "platform/pc/port_bus.h"
+#include "platform/pc/port_device.h"
 #include "platform/pc/serial_link.h"
 
 namespace platform {
@@ -36,6 +36,7 @@ class Uart16550 : public PortDevice {
  private:
   std::uint8_t InterruptIdentification() const;
   std::uint8_t ModemStatus();
+  // FCR bit 0: the FIFOs are on.
   std::size_t FifoCapacity() const { return (fcr_ & 0x01) ? kFifoSize : 1; }
   void UpdateIrq();
 
