@@ -238,7 +238,8 @@ void Input() {
   session::DoorSession.BaudRate = 38400;
   session::DoorSession.LogonTime = {0, 0, 0};
   session::DoorSession.MinutesAllowed = 32000;
-  platform::ConnectComPort(1, 4, std::make_unique<platform::FdLink>(pair[1], pair[1], true, false));
+  platform::ConnectComPort(1, 4,
+                           std::make_unique<platform::FdLink>(platform::UniqueFd(pair[1]), false));
   comm::ComOpen(1);
   constexpr std::size_t kBytes = 1 << 20;
   std::thread caller([fd = pair[0]] {

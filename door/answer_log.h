@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host/unique_fd.h"
+
 namespace door {
 
 inline constexpr const char* kLogName = "QUORVEL.LOG";
@@ -28,7 +30,7 @@ class AnswerLog {
   void Close();
 
  private:
-  int fd_ = -1;
+  platform::UniqueFd file_;
   std::string name_;
 };
 

@@ -1,7 +1,4 @@
 // quorvel: the door. quorvel CONFIG [/L | IRQ] [--OPTION ...]
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
@@ -24,16 +21,12 @@ namespace {
 // board runs the door on the caller's pty.
 bool LinkIsTheTerminal(const std::string& com) {
   if (com == "stdio") {
-    return platform::ControllingTerminalIs(STDIN_FILENO) ||
-           platform::ControllingTerminalIs(STDOUT_FILENO);
+    return platform::ControllingTerminalIs(platform::kStandardInput) ||
+           platform::ControllingTerminalIs(platform::kStandardOutput);
   }
-  if (com.rfind("fd:", 0) == 0) return platform::ControllingTerminalIs(std::stoi(com.substr(3)));
-  if (com.rfind("tty:", 0) == 0) {
-    const int fd = open(com.substr(4).c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    const bool same = fd >= 0 && platform::ControllingTerminalIs(fd);
-    if (fd >= 0) close(fd);
-    return same;
-  }
+  if (com.rfind("fd:", 0) == 0)
+    return platform::ControllingTerminalIs(platform::BorrowedFd(std::stoi(com.substr(3))));
+  if (com.rfind("tty:", 0) == 0) return platform::ControllingTerminalIsPath(com.substr(4));
   return false;
 }
 

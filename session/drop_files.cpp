@@ -1,8 +1,5 @@
 #include "session/drop_files.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <string>
 
@@ -12,6 +9,7 @@
 #include "platform/dos/dos_string.h"
 #include "platform/dos/record_file.h"
 #include "platform/dos/text_file.h"
+#include "platform/host/host_files.h"
 #include "session/door_session.h"
 #include "session/startup_error.h"
 #include "session/upper_case.h"
@@ -87,10 +85,7 @@ class DropFile {
 bool FileExists(const std::string& name) {
   if (name.empty()) return false;
   const std::string path = platform::MapDosName(name);
-  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return false;
-  ::close(fd);
-  return true;
+  return platform::OpensForReadWrite(path);
 }
 
 void TrimSpaces(std::string& text) {

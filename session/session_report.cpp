@@ -1,8 +1,7 @@
 #include "session/session_report.h"
 
-#include <unistd.h>
-
 #include "platform/host/cp437.h"
+#include "platform/host/unique_fd.h"
 #include "platform/host/write_all.h"
 #include "session/door_session.h"
 
@@ -50,7 +49,7 @@ std::string SessionReport() {
 }
 
 void PrintSessionReport() {
-  platform::WriteAll(STDOUT_FILENO, SessionReport());
+  platform::WriteAll(platform::kStandardOutput.get(), SessionReport());
 }
 
 }  // namespace session

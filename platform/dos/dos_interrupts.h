@@ -1,37 +1,16 @@
-// The software interrupts the door makes to find and feed a multitasker:
-// the DOS set-date and get-version calls (21h), the BIOS pause (15h), the
-// Windows and OS/2 calls (2Fh), and the OS/2 idle HLT. An environment
-// answers them: the host as a preemptive multitasker, or one of the
-// simulated PCs of the tests.
+// The software interrupts the door makes, answered by the environment in
+// use: the host's unless a test installed a simulated PC.
 #pragma once
 
 #include <cstdint>
 
+#include "platform/dos/interrupt_environment.h"
+
 namespace platform {
-
-struct Registers {
-  std::uint16_t ax = 0, bx = 0, cx = 0, dx = 0;
-  std::uint8_t al() const { return static_cast<std::uint8_t>(ax & 0xFF); }
-  std::uint8_t ah() const { return static_cast<std::uint8_t>(ax >> 8); }
-};
-
-class InterruptEnvironment {
- public:
-  virtual ~InterruptEnvironment() = default;
-  virtual void Interrupt(std::uint8_t number, Registers& registers) = 0;
-  // HLT followed by the bytes 35h CAh, with DX:AX as set by the caller.
-  virtual void IdleHalt(std::uint16_t dx, std::uint16_t ax) = 0;
-};
 
 InterruptEnvironment& TheInterruptEnvironment();
 void UseInterruptEnvironment(InterruptEnvironment* environment);  // nullptr: the host
 
 void CallInterrupt(std::uint8_t number, Registers& registers);
-
-// The host's way of giving up the processor while the door waits: blocks
-// until one of the registered descriptors has input or a short time passes.
-void AddWakeDescriptor(int fd);
-void RemoveWakeDescriptor(int fd);
-void HostIdle();
 
 }  // namespace platform

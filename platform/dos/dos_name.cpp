@@ -1,33 +1,8 @@
 #include "platform/dos/dos_name.h"
 
-#include <dirent.h>
-#include <strings.h>
-#include <sys/stat.h>
+#include "platform/host/host_files.h"
 
 namespace platform {
-namespace {
-
-bool Exists(const std::string& path) {
-  struct stat info {};
-  return lstat(path.c_str(), &info) == 0;
-}
-
-// The entry of directory whose name equals component without regard to case.
-std::string FindIgnoringCase(const std::string& directory, const std::string& component) {
-  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
-  if (dir == nullptr) return component;
-  std::string found = component;
-  while (dirent* entry = readdir(dir)) {
-    if (strcasecmp(entry->d_name, component.c_str()) == 0) {
-      found = entry->d_name;
-      break;
-    }
-  }
-  closedir(dir);
-  return found;
-}
-
-}  // namespace
 
 std::string MapDosName(std::string_view dos_name) {
   std::string name(dos_name);
@@ -52,8 +27,9 @@ std::string MapDosName(std::string_view dos_name) {
     if (!component.empty()) {
       std::string directory = path;
       if (!path.empty() && path.back() != '/') path += '/';
-      if (component != "." && component != ".." && !Exists(path + component)) {
-        component = FindIgnoringCase(directory, component);
+      if (component != "." && component != ".." && !PathExists(path + component)) {
+        if (std::string found = FindEntryIgnoringCase(directory, component); !found.empty())
+          component = found;
       }
       path += component;
     }

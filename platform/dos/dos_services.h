@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/dos/program_runner.h"
+
 namespace platform {
 
 // The current drive (0 = A); the host has one, C.
@@ -18,18 +20,9 @@ int ChangeDirectory(const std::string& path);
 // The command interpreter: COMSPEC, else SHELL, else /bin/sh.
 std::string CommandInterpreter();
 
-// Runs a program with an empty command tail and waits for it. How it is
-// run (on the sysop's terminal, or recorded in a test) is the runner's.
-class ProgramRunner {
- public:
-  virtual ~ProgramRunner() = default;
-  virtual void Run(const std::string& program) = 0;
-};
-
+// Runs a program with an empty command tail and waits for it: the host's
+// runner unless a test installed another.
 ProgramRunner& TheProgramRunner();
 void UseProgramRunner(ProgramRunner* runner);  // nullptr: the host's
-
-// Around a program run on the terminal: give it up and take it back.
-void SetTerminalHandover(void (*give_up)(), void (*take_back)());
 
 }  // namespace platform

@@ -1,12 +1,8 @@
 #include "platform/dos/record_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "platform/dos/dos_error.h"
 #include "platform/dos/dos_name.h"
+#include "platform/host/host_files.h"
 
 namespace platform {
 
@@ -18,21 +14,20 @@ int RecordFile::Open(std::string_view dos_name, std::size_t record_size) {
   Close();
   std::string path = MapDosName(dos_name);
   if (path.empty()) return kFileNotFound;
-  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return DosErrorFromErrno(errno, false);
-  fd_ = fd;
+  if (int error = OpenHostFile(path, FileAccess::kReadWrite, file_))
+    return DosErrorFromErrno(error, false);
   record_size_ = record_size;
   return kNoError;
 }
 
 int RecordFile::Read(std::int64_t record_number, std::uint8_t* record) {
-  if (fd_ < 0) return kFileNotOpen;
+  if (!file_.valid()) return kFileNotOpen;
   if (record_number < 0) return kDiskReadError;
-  auto offset = static_cast<off_t>(record_number * static_cast<std::int64_t>(record_size_));
+  const std::int64_t offset = record_number * static_cast<std::int64_t>(record_size_);
   std::size_t done = 0;
   while (done < record_size_) {
-    ssize_t n = ::pread(fd_, record + done, record_size_ - done, offset + static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
+    const std::ptrdiff_t n = ReadAt(file_.borrow(), reinterpret_cast<char*>(record) + done,
+                                    record_size_ - done, offset + static_cast<std::int64_t>(done));
     if (n <= 0) return kDiskReadError;
     done += static_cast<std::size_t>(n);
   }
@@ -40,8 +35,7 @@ int RecordFile::Read(std::int64_t record_number, std::uint8_t* record) {
 }
 
 void RecordFile::Close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  file_.reset();
 }
 
 }  // namespace platform

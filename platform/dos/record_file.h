@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/host/unique_fd.h"
+
 namespace platform {
 
 class RecordFile {
@@ -24,7 +26,7 @@ class RecordFile {
   void Close();
 
  private:
-  int fd_ = -1;
+  UniqueFd file_;
   std::size_t record_size_ = 0;
 };
 

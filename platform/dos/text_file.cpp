@@ -1,9 +1,5 @@
 #include "platform/dos/text_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
@@ -11,6 +7,8 @@
 #include "platform/dos/dos_name.h"
 #include "platform/dos/dos_number.h"
 #include "platform/dos/dos_string.h"
+#include "platform/host/host_files.h"
+#include "platform/host/write_all.h"
 
 namespace platform {
 namespace {
@@ -18,16 +16,20 @@ namespace {
 constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr std::size_t kMaxNumberText = 32;
 
-int OpenError() {
-  return DosErrorFromErrno(errno, false);
-}
-
-bool IsDirectory(int fd) {
-  struct stat info {};
-  return fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 }  // namespace
+
+int CutAtCtrlZ(BorrowedFd file) {
+  const std::int64_t size = FileSize(file);
+  if (size < 0) return errno;
+  const std::int64_t tail_start = size > 128 ? size - 128 : 0;
+  char tail[128];
+  const std::ptrdiff_t got =
+      ReadAt(file, tail, static_cast<std::size_t>(size - tail_start), tail_start);
+  if (got <= 0) return 0;
+  const void* ctrl_z = std::memchr(tail, kCtrlZ, static_cast<std::size_t>(got));
+  if (ctrl_z == nullptr) return 0;
+  return TruncateFile(file, tail_start + (static_cast<const char*>(ctrl_z) - tail));
+}
 
 // ---- reading ----
 
@@ -39,13 +41,11 @@ int TextReader::Open(std::string_view dos_name) {
   Close();
   std::string path = MapDosName(dos_name);
   if (path.empty()) return kFileNotFound;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return OpenError();
-  if (IsDirectory(fd)) {
-    ::close(fd);
-    return kAccessDenied;
-  }
-  fd_ = fd;
+  UniqueFd file;
+  if (int error = OpenHostFile(path, FileAccess::kRead, file))
+    return DosErrorFromErrno(error, false);
+  if (IsDirectory(file.borrow())) return kAccessDenied;
+  file_ = std::move(file);
   error_ = 0;
   at_end_ = false;
   buffer_.resize(kReadChunk);
@@ -54,16 +54,12 @@ int TextReader::Open(std::string_view dos_name) {
 }
 
 void TextReader::Close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  file_.reset();
 }
 
 bool TextReader::Refill() {
-  if (at_end_ || fd_ < 0) return false;
-  ssize_t got;
-  do {
-    got = ::read(fd_, buffer_.data(), buffer_.size());
-  } while (got < 0 && errno == EINTR);
+  if (at_end_ || !file_.valid()) return false;
+  const std::ptrdiff_t got = ReadSome(file_.borrow(), buffer_.data(), buffer_.size());
   if (got <= 0) {
     if (got < 0 && error_ == 0) error_ = kDiskReadError;
     at_end_ = true;
@@ -161,64 +157,39 @@ int TextReader::TakeError() {
 
 // ---- writing ----
 
-TextWriter::~TextWriter() {
-  // A writer that was never closed loses what its buffer holds, as a DOS
-  // program that ends without closing a file does.
-  if (fd_ >= 0 && owns_fd_) ::close(fd_);
-}
+// A writer that was never closed loses what its buffer holds, as a DOS
+// program that ends without closing a file does.
+TextWriter::~TextWriter() = default;
 
 int TextWriter::Create(std::string_view dos_name) {
   std::string path = MapDosName(dos_name);
   if (path.empty()) return kFileNotFound;
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return DosErrorFromErrno(errno, false);
-  fd_ = fd;
-  owns_fd_ = true;
-  name_ = std::string(dos_name);
-  used_ = 0;
+  UniqueFd file;
+  if (int error = OpenHostFile(path, FileAccess::kCreate, file))
+    return DosErrorFromErrno(error, false);
+  Start(std::move(file), dos_name);
   return kNoError;
 }
 
 int TextWriter::Append(std::string_view dos_name) {
   std::string path = MapDosName(dos_name);
   if (path.empty()) return kFileNotFound;
-  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return DosErrorFromErrno(errno, false);
-  if (IsDirectory(fd)) {
-    ::close(fd);
-    return kAccessDenied;
-  }
-  off_t size = ::lseek(fd, 0, SEEK_END);
-  off_t tail_start = size > 128 ? size - 128 : 0;
-  char tail[128];
-  ssize_t got = ::pread(fd, tail, static_cast<std::size_t>(size - tail_start), tail_start);
-  if (got > 0) {
-    if (const void* ctrl_z = std::memchr(tail, kCtrlZ, static_cast<std::size_t>(got))) {
-      off_t cut = tail_start + (static_cast<const char*>(ctrl_z) - tail);
-      if (::ftruncate(fd, cut) != 0) {
-        int error = DosErrorFromErrno(errno, true);
-        ::close(fd);
-        return error;
-      }
-    }
-  }
-  ::lseek(fd, 0, SEEK_END);
-  fd_ = fd;
-  owns_fd_ = true;
-  name_ = std::string(dos_name);
-  used_ = 0;
+  UniqueFd file;
+  if (int error = OpenHostFile(path, FileAccess::kAppend, file))
+    return DosErrorFromErrno(error, false);
+  if (IsDirectory(file.borrow())) return kAccessDenied;
+  if (int error = CutAtCtrlZ(file.borrow())) return DosErrorFromErrno(error, true);
+  Start(std::move(file), dos_name);
   return kNoError;
 }
 
 void TextWriter::AttachStandardOutput() {
-  fd_ = STDOUT_FILENO;
-  owns_fd_ = false;
-  name_.clear();
-  used_ = 0;
+  Start(UniqueFd(), "");
+  fd_ = kStandardOutput;
 }
 
 void TextWriter::Write(std::string_view text) {
-  if (fd_ < 0) FailUncheckedFileError(kFileNotOpen, name_);
+  if (!fd_.valid()) FailUncheckedFileError(kFileNotOpen, name_);
   while (!text.empty()) {
     std::size_t n = std::min(text.size(), kBufferSize - used_);
     std::memcpy(buffer_ + used_, text.data(), n);
@@ -233,26 +204,24 @@ void TextWriter::WriteLine(std::string_view text) {
   Write("\r\n");
 }
 
-void TextWriter::Flush() {
-  std::size_t done = 0;
-  while (done < used_) {
-    ssize_t n = ::write(fd_, buffer_ + done, used_ - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      used_ = 0;
-      FailUncheckedFileError(kDiskWriteError, name_);
-    }
-    done += static_cast<std::size_t>(n);
-  }
+void TextWriter::Start(UniqueFd file, std::string_view name) {
+  owned_ = std::move(file);
+  fd_ = owned_.borrow();
+  name_ = std::string(name);
   used_ = 0;
 }
 
+void TextWriter::Flush() {
+  const bool written = WriteAll(fd_.get(), std::string_view(buffer_, used_));
+  used_ = 0;
+  if (!written) FailUncheckedFileError(kDiskWriteError, name_);
+}
+
 void TextWriter::Close() {
-  if (fd_ < 0) return;
+  if (!fd_.valid()) return;
   Flush();
-  int fd = fd_;
-  fd_ = -1;
-  if (owns_fd_ && ::close(fd) != 0) FailUncheckedFileError(kDiskWriteError, name_);
+  fd_ = BorrowedFd();
+  if (CloseFile(owned_) != 0) FailUncheckedFileError(kDiskWriteError, name_);
 }
 
 }  // namespace platform

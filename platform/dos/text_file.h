@@ -10,9 +10,15 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host/unique_fd.h"
+
 namespace platform {
 
 inline constexpr char kCtrlZ = 0x1A;
+
+// Cuts an open file at the first Ctrl-Z within its last 128 bytes, as an
+// append does first; 0, or the errno of what failed.
+int CutAtCtrlZ(BorrowedFd file);
 
 class TextReader {
  public:
@@ -24,7 +30,7 @@ class TextReader {
   // Opens a DOS-named file for reading; returns the DOS error number, 0 on
   // success.
   int Open(std::string_view dos_name);
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return file_.valid(); }
   void Close();
 
   // The characters up to the line end, at most 255; the line end and the
@@ -62,7 +68,7 @@ class TextReader {
   bool Refill();
   bool Failed() const { return error_ != 0; }
 
-  int fd_ = -1;
+  UniqueFd file_;
   int error_ = 0;
   bool at_end_ = false;
   std::vector<char> buffer_;
@@ -87,7 +93,7 @@ class TextWriter {
   int Append(std::string_view dos_name);
   // Writes the standard output stream.
   void AttachStandardOutput();
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return fd_.valid(); }
 
   // Writes collect in the 128-byte buffer; a failed write to the file ends
   // the program as an unchecked file error.
@@ -98,9 +104,10 @@ class TextWriter {
 
  private:
   void Flush();
+  void Start(UniqueFd file, std::string_view name);
 
-  int fd_ = -1;
-  bool owns_fd_ = true;
+  UniqueFd owned_;  // the file the writer opened, if it did
+  BorrowedFd fd_;   // where the writes go
   std::string name_;
   char buffer_[kBufferSize] = {};
   std::size_t used_ = 0;

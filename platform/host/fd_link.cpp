@@ -17,35 +17,37 @@ constexpr std::size_t kMaxOutput = 16 * 1024;
 constexpr std::size_t kMaxInput = 64 * 1024;
 constexpr int kLastWordsMs = 2000;  // how long the end waits for the caller to take the rest
 
-bool IsSocket(int fd) {
+bool IsSocket(BorrowedFd fd) {
   struct stat info {};
-  return fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode);
+  return fstat(fd.get(), &info) == 0 && S_ISSOCK(info.st_mode);
 }
 
-bool Readable(int fd) {
-  pollfd p{fd, POLLIN, 0};
+bool Readable(BorrowedFd fd) {
+  pollfd p{fd.get(), POLLIN, 0};
   return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR));
 }
 
 }  // namespace
 
-FdLink::FdLink(int in_fd, int out_fd, bool owns, bool telnet, bool utf8)
-    : in_fd_(in_fd), out_fd_(out_fd), owns_(owns), utf8_(utf8) {
+FdLink::FdLink(UniqueFd fd, bool telnet, bool utf8)
+    : owned_(std::move(fd)), in_fd_(owned_.borrow()), out_fd_(owned_.borrow()), utf8_(utf8) {
+  fcntl(owned_.get(), F_SETFL, fcntl(owned_.get(), F_GETFL) | O_NONBLOCK);
+  Start(telnet);
+}
+
+FdLink::FdLink(BorrowedFd in_fd, BorrowedFd out_fd, bool telnet, bool utf8)
+    : in_fd_(in_fd), out_fd_(out_fd), utf8_(utf8) {
+  Start(telnet);
+}
+
+void FdLink::Start(bool telnet) {
   in_is_socket_ = IsSocket(in_fd_);
   out_is_socket_ = IsSocket(out_fd_);
-  if (owns_) {
-    fcntl(in_fd_, F_SETFL, fcntl(in_fd_, F_GETFL) | O_NONBLOCK);
-    if (out_fd_ != in_fd_) fcntl(out_fd_, F_SETFL, fcntl(out_fd_, F_GETFL) | O_NONBLOCK);
-  }
   if (telnet) telnet_ = std::make_unique<TelnetFilter>();
 }
 
 FdLink::~FdLink() {
   if (!closed_) FlushFor(kLastWordsMs);
-  if (owns_) {
-    ::close(in_fd_);
-    if (out_fd_ != in_fd_) ::close(out_fd_);
-  }
 }
 
 void FdLink::OfferTelnet() {
@@ -60,9 +62,9 @@ void FdLink::Hangup() {
   output_.clear();
   input_.clear();
   if (out_is_socket_) {
-    ::shutdown(out_fd_, SHUT_RDWR);
-  } else if (!owns_) {
-    ::close(out_fd_);  // standard output: the caller sees the end of the stream
+    ::shutdown(out_fd_.get(), SHUT_RDWR);
+  } else if (!owns()) {
+    ::close(out_fd_.get());  // standard output: the caller sees the end of the stream
   }
 }
 
@@ -71,10 +73,10 @@ void FdLink::Fetch() {
   char buffer[4096];
   ssize_t n;
   if (in_is_socket_) {
-    n = ::recv(in_fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+    n = ::recv(in_fd_.get(), buffer, sizeof buffer, MSG_DONTWAIT);
   } else {
     if (!Readable(in_fd_)) return;
-    n = ::read(in_fd_, buffer, sizeof buffer);
+    n = ::read(in_fd_.get(), buffer, sizeof buffer);
   }
   if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
   if (n <= 0) {  // the caller hung up
@@ -108,19 +110,19 @@ void FdLink::Flush() {
   while (!closed_ && !output_.empty()) {
     ssize_t n;
     if (out_is_socket_) {
-      n = ::send(out_fd_, output_.data(), output_.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-    } else if (owns_) {
-      n = ::write(out_fd_, output_.data(), output_.size());
+      n = ::send(out_fd_.get(), output_.data(), output_.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    } else if (owns()) {
+      n = ::write(out_fd_.get(), output_.data(), output_.size());
     } else {
       // A descriptor shared with the board stays blocking: write only what
       // poll says it takes now, in small pieces.
-      pollfd p{out_fd_, POLLOUT, 0};
+      pollfd p{out_fd_.get(), POLLOUT, 0};
       if (::poll(&p, 1, 0) <= 0 || !(p.revents & POLLOUT)) return;
       if (p.revents & (POLLERR | POLLHUP)) {
         Hangup();
         return;
       }
-      n = ::write(out_fd_, output_.data(), std::min<std::size_t>(output_.size(), 512));
+      n = ::write(out_fd_.get(), output_.data(), std::min<std::size_t>(output_.size(), 512));
     }
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
     if (n < 0 && errno == EINTR) continue;
@@ -136,7 +138,7 @@ void FdLink::FlushFor(int wait_ms) {
   for (int waited = 0; !closed_ && !output_.empty() && waited < wait_ms; waited += 10) {
     Flush();
     if (output_.empty()) break;
-    pollfd p{out_fd_, POLLOUT, 0};
+    pollfd p{out_fd_.get(), POLLOUT, 0};
     ::poll(&p, 1, 10);
   }
 }
@@ -152,7 +154,7 @@ bool FdLink::CanTransmit() {
   Flush();
   if (output_.size() >= kMaxOutput) {
     // A slow caller: wait a moment for room rather than spin.
-    pollfd p{out_fd_, POLLOUT, 0};
+    pollfd p{out_fd_.get(), POLLOUT, 0};
     ::poll(&p, 1, 1);
     Flush();
   }
@@ -183,22 +185,22 @@ void FdLink::SetModemControl(bool dtr, bool) {
 // ---- serial devices and ptys ----
 
 std::unique_ptr<TtyLink> TtyLink::Open(const std::string& path, bool telnet, bool utf8) {
-  int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  UniqueFd fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.valid()) return nullptr;
   termios mode{};
-  if (tcgetattr(fd, &mode) == 0) {
+  if (tcgetattr(fd.get(), &mode) == 0) {
     cfmakeraw(&mode);
     mode.c_cflag |= CLOCAL | CREAD;  // the door reads DCD itself
     mode.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
     mode.c_cc[VMIN] = 1;
     mode.c_cc[VTIME] = 0;
-    tcsetattr(fd, TCSANOW, &mode);
+    tcsetattr(fd.get(), TCSANOW, &mode);
   }
-  return std::unique_ptr<TtyLink>(new TtyLink(fd, telnet, utf8));
+  return std::unique_ptr<TtyLink>(new TtyLink(std::move(fd), telnet, utf8));
 }
 
 bool TtyLink::ModemLines(int* lines) const {
-  return ioctl(in_fd_, TIOCMGET, lines) == 0;
+  return ioctl(in_fd_.get(), TIOCMGET, lines) == 0;
 }
 
 bool TtyLink::Carrier() {
@@ -217,13 +219,13 @@ void TtyLink::SetModemControl(bool dtr, bool rts) {
   if (dtr_ && !dtr) FlushFor(2000);
   dtr_ = dtr;
   int dtr_bit = TIOCM_DTR, rts_bit = TIOCM_RTS;
-  ioctl(in_fd_, dtr ? TIOCMBIS : TIOCMBIC, &dtr_bit);
-  ioctl(in_fd_, rts ? TIOCMBIS : TIOCMBIC, &rts_bit);
+  ioctl(in_fd_.get(), dtr ? TIOCMBIS : TIOCMBIC, &dtr_bit);
+  ioctl(in_fd_.get(), rts ? TIOCMBIS : TIOCMBIC, &rts_bit);
 }
 
 void TtyLink::Configure(std::uint16_t divisor, std::uint8_t line_control) {
   termios mode{};
-  if (divisor == 0 || tcgetattr(in_fd_, &mode) != 0) return;
+  if (divisor == 0 || tcgetattr(in_fd_.get(), &mode) != 0) return;
   static const struct {
     long rate;
     speed_t speed;
@@ -245,7 +247,7 @@ void TtyLink::Configure(std::uint16_t divisor, std::uint8_t line_control) {
     mode.c_cflag |= PARENB;
     if (!(line_control & 0x10)) mode.c_cflag |= PARODD;
   }
-  tcsetattr(in_fd_, TCSANOW, &mode);
+  tcsetattr(in_fd_.get(), TCSANOW, &mode);
 }
 
 }  // namespace platform

@@ -11,17 +11,20 @@
 
 #include "platform/host/cp437.h"
 #include "platform/host/telnet.h"
+#include "platform/host/unique_fd.h"
 #include "platform/pc/serial_link.h"
 
 namespace platform {
 
 class FdLink : public SerialLink {
  public:
-  // in_fd and out_fd may be the same (a socket). owns: close them at the end.
+  // A connection the link owns (a socket both ways), closed at the end.
   // utf8: the caller's terminal is UTF-8; code page 437 glyphs go to it as
   // UTF-8 and come back as code page 437 (control codes and escape
   // sequences are ASCII and pass unchanged).
-  FdLink(int in_fd, int out_fd, bool owns, bool telnet, bool utf8 = false);
+  FdLink(UniqueFd fd, bool telnet, bool utf8 = false);
+  // Descriptors the link was given (standard input and output), left open.
+  FdLink(BorrowedFd in_fd, BorrowedFd out_fd, bool telnet, bool utf8 = false);
   ~FdLink() override;
 
   // Sends the telnet offer of a door that answered the call itself.
@@ -36,7 +39,7 @@ class FdLink : public SerialLink {
   bool Carrier() override { return !closed_; }
   bool ClearToSend() override { return true; }
   void SetModemControl(bool dtr, bool rts) override;
-  int WakeDescriptor() const override { return closed_ ? -1 : in_fd_; }
+  int WakeDescriptor() const override { return closed_ ? -1 : in_fd_.get(); }
 
  protected:
   // Ends the connection: the caller is gone, or DTR was dropped.
@@ -44,12 +47,15 @@ class FdLink : public SerialLink {
   // Writes what it can of the output without blocking longer than wait_ms.
   void FlushFor(int wait_ms);
 
-  int in_fd_, out_fd_;
-  bool owns_;
+  UniqueFd owned_;  // the connection, when the link owns it
+  BorrowedFd in_fd_, out_fd_;
   bool closed_ = false;
   bool dtr_ = false;
 
  private:
+  void Start(bool telnet);
+  bool owns() const { return owned_.valid(); }
+
   bool in_is_socket_ = false, out_is_socket_ = false;
   void TakeIn(std::string_view data);
 
@@ -71,7 +77,7 @@ class TtyLink : public FdLink {
   void Configure(std::uint16_t divisor, std::uint8_t line_control) override;
 
  private:
-  TtyLink(int fd, bool telnet, bool utf8) : FdLink(fd, fd, true, telnet, utf8) {}
+  TtyLink(UniqueFd fd, bool telnet, bool utf8) : FdLink(std::move(fd), telnet, utf8) {}
   bool ModemLines(int* lines) const;
 };
 

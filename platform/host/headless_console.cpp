@@ -15,30 +15,30 @@ HeadlessConsoleDevice::~HeadlessConsoleDevice() {
 }
 
 std::optional<int> HeadlessConsoleDevice::PollKey() {
-  if (key_fd_ < 0) return std::nullopt;
-  pollfd p{key_fd_, POLLIN, 0};
+  if (!key_fd_.valid()) return std::nullopt;
+  pollfd p{key_fd_.get(), POLLIN, 0};
   if (::poll(&p, 1, 0) <= 0) return std::nullopt;
   for (;;) {
     unsigned char byte = 0;
-    ssize_t n = ::read(key_fd_, &byte, 1);
+    ssize_t n = ::read(key_fd_.get(), &byte, 1);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return std::nullopt;
     if (n <= 0) {
-      key_fd_ = -1;  // the input ended: no key will come again
+      key_fd_ = BorrowedFd();  // the input ended: no key will come again
       return std::nullopt;
     }
     // Typed text is UTF-8; the programs take code page 437.
     if (std::optional<char32_t> c = decoder_.Feed(byte)) {
       return *c == '\n' ? '\r' : UnicodeToCp437(*c);
     }
-    pollfd more{key_fd_, POLLIN, 0};
+    pollfd more{key_fd_.get(), POLLIN, 0};
     if (::poll(&more, 1, 0) <= 0) return std::nullopt;
   }
 }
 
 void HeadlessConsoleDevice::WaitForKey(int timeout_ms) {
   FlushText();
-  if (key_fd_ < 0) return;
-  pollfd p{key_fd_, POLLIN, 0};
+  if (!key_fd_.valid()) return;
+  pollfd p{key_fd_.get(), POLLIN, 0};
   ::poll(&p, 1, timeout_ms);
 }
 

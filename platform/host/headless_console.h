@@ -7,19 +7,20 @@
 
 #include "platform/dos/console_device.h"
 #include "platform/host/cp437.h"
+#include "platform/host/unique_fd.h"
 
 namespace platform {
 
 class HeadlessConsoleDevice : public ConsoleDevice {
  public:
-  // key_fd < 0: no keyboard at all.
-  explicit HeadlessConsoleDevice(int key_fd = -1) : key_fd_(key_fd) {}
+  // An invalid key_fd: no keyboard at all.
+  explicit HeadlessConsoleDevice(BorrowedFd key_fd = BorrowedFd()) : key_fd_(key_fd) {}
   ~HeadlessConsoleDevice() override;
 
   std::optional<int> PollKey() override;
   void WaitForKey(int timeout_ms) override;
   KeySupply Supply() const override {
-    return key_fd_ < 0 ? KeySupply::kExhausted : KeySupply::kAvailable;
+    return !key_fd_.valid() ? KeySupply::kExhausted : KeySupply::kAvailable;
   }
   void Show(const ScreenMemory&, int, int, bool) override { FlushText(); }
   void Stream(std::uint8_t byte) override;
@@ -27,7 +28,7 @@ class HeadlessConsoleDevice : public ConsoleDevice {
  private:
   void FlushText();
 
-  int key_fd_;
+  BorrowedFd key_fd_;
   Utf8Decoder decoder_;
   std::string text_;
 };

@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include "platform/dos/console.h"
-#include "platform/dos/dos_interrupts.h"
-#include "platform/dos/dos_services.h"
+#include "platform/host/idle_wait.h"
+#include "platform/host/shell_runner.h"
 
 namespace platform {
 
@@ -29,21 +29,21 @@ HostConsole::HostConsole(Kind kind) {
   if (kind == Kind::kTerminal) display_ = NcursesDisplay::Open();
   if (display_) {
     TheConsole().Reset(display_.get());
-    wake_fd_ = display_->Descriptor();
+    wake_fd_ = BorrowedFd(display_->Descriptor());
     handed_over_display = display_.get();
     SetTerminalHandover(GiveUpTerminal, TakeBackTerminal);
   } else {
-    const int key_fd = kind == Kind::kHeadlessStdin ? STDIN_FILENO : -1;
+    const BorrowedFd key_fd = kind == Kind::kHeadlessStdin ? kStandardInput : BorrowedFd();
     headless_ = std::make_unique<HeadlessConsoleDevice>(key_fd);
     TheConsole().Reset(headless_.get());
     wake_fd_ = key_fd;
   }
   // A key wakes the door from its idle wait.
-  if (wake_fd_ >= 0) AddWakeDescriptor(wake_fd_);
+  SetKeyboardWakeDescriptor(wake_fd_);
 }
 
 HostConsole::~HostConsole() {
-  if (wake_fd_ >= 0) RemoveWakeDescriptor(wake_fd_);
+  SetKeyboardWakeDescriptor(BorrowedFd());
   SetTerminalHandover(nullptr, nullptr);
   handed_over_display = nullptr;
   if (display_) display_->Close(TheConsole().Screen());
@@ -51,15 +51,22 @@ HostConsole::~HostConsole() {
   TheConsole().Reset(nullptr);
 }
 
-bool ControllingTerminalIs(int fd) {
-  int tty = ::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
-  if (tty < 0) return false;
+bool ControllingTerminalIs(BorrowedFd fd) {
+  UniqueFd tty(::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC));
+  if (!tty.valid()) return false;
   struct stat a {
   }, b{};
-  bool same =
-      fstat(tty, &a) == 0 && fstat(fd, &b) == 0 && a.st_rdev == b.st_rdev && S_ISCHR(b.st_mode);
-  ::close(tty);
-  return same;
+  return fstat(tty.get(), &a) == 0 && fstat(fd.get(), &b) == 0 && a.st_rdev == b.st_rdev &&
+         S_ISCHR(b.st_mode);
+}
+
+bool ControllingTerminalIsPath(const std::string& path) {
+  UniqueFd tty(::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC));
+  if (!tty.valid()) return false;
+  struct stat a {
+  }, b{};
+  return fstat(tty.get(), &a) == 0 && ::stat(path.c_str(), &b) == 0 && a.st_rdev == b.st_rdev &&
+         S_ISCHR(b.st_mode);
 }
 
 }  // namespace platform

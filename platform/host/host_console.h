@@ -3,9 +3,11 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/host/headless_console.h"
 #include "platform/host/ncurses_display.h"
+#include "platform/host/unique_fd.h"
 
 namespace platform {
 
@@ -27,10 +29,12 @@ class HostConsole {
  private:
   std::unique_ptr<NcursesDisplay> display_;
   std::unique_ptr<HeadlessConsoleDevice> headless_;
-  int wake_fd_ = -1;
+  BorrowedFd wake_fd_;
 };
 
-// True when the controlling terminal is the same device as descriptor fd.
-bool ControllingTerminalIs(int fd);
+// True when the controlling terminal is the same device as descriptor fd,
+// or as the device at path.
+bool ControllingTerminalIs(BorrowedFd fd);
+bool ControllingTerminalIsPath(const std::string& path);
 
 }  // namespace platform

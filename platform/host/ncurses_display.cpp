@@ -14,6 +14,7 @@
 
 #include "platform/host/cp437.h"
 #include "platform/host/signals.h"
+#include "platform/host/unique_fd.h"
 
 namespace platform {
 namespace {
@@ -91,18 +92,19 @@ struct NcursesDisplay::Terminal {
 };
 
 std::unique_ptr<NcursesDisplay> NcursesDisplay::Open() {
-  int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  UniqueFd tty(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
+  if (!tty.valid()) return nullptr;
   ChooseUtf8Locale();
   auto terminal = std::make_unique<Terminal>();
-  terminal->fd = fd;
-  terminal->in = fdopen(fd, "r");
-  terminal->out = fdopen(dup(fd), "w");
+  terminal->fd = tty.get();
+  UniqueFd out(fcntl(tty.get(), F_DUPFD_CLOEXEC, 0));
+  // Each stream owns its descriptor once it is open.
+  terminal->in = fdopen(tty.get(), "r");
+  if (terminal->in) tty.release();
+  terminal->out = out.valid() ? fdopen(out.get(), "w") : nullptr;
+  if (terminal->out) out.release();
   if (terminal->in == nullptr || terminal->out == nullptr) {
-    if (terminal->in)
-      fclose(terminal->in);
-    else
-      ::close(fd);
+    if (terminal->in) fclose(terminal->in);
     if (terminal->out) fclose(terminal->out);
     return nullptr;
   }

@@ -18,13 +18,4 @@ void CgaPorts::ClearLog() {
   status_reads_ = 0;
 }
 
-CgaPorts& TheCga() {
-  static CgaPorts* cga = [] {
-    auto* device = new CgaPorts();
-    AttachPorts(CgaPorts::kBase, 3, device);
-    return device;
-  }();
-  return *cga;
-}
-
 }  // namespace platform

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/pc/port_bus.h"
+#include "platform/pc/port_device.h"
 
 namespace platform {
 
@@ -24,8 +24,5 @@ class CgaPorts : public PortDevice {
   std::vector<std::uint8_t> mode_writes_;
   int status_reads_ = 0;
 };
-
-// The PC's CGA, attached to the port bus at first use.
-CgaPorts& TheCga();
 
 }  // namespace platform

@@ -7,6 +7,8 @@
 
 namespace platform {
 
+class Pic8259;
+
 using InterruptHandler = void (*)();
 
 InterruptHandler ReadInterruptVector(std::uint8_t vector);
@@ -17,7 +19,10 @@ void DisableInterrupts();
 void EnableInterrupts();
 bool InterruptsEnabled();
 
-// Runs the handler of every interrupt the controllers let through while the
+// The controller whose output is the CPU's interrupt line (nullptr: none).
+void ConnectInterruptController(Pic8259* controller);
+
+// Runs the handler of every interrupt the controller lets through while the
 // flag is set.
 void DeliverPendingInterrupts();
 

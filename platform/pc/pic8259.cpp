@@ -10,6 +10,7 @@ std::uint8_t Pic8259::Read(std::uint16_t offset) {
 void Pic8259::Write(std::uint16_t offset, std::uint8_t value) {
   if (offset == 1) {
     imr_ = value;
+    UpdateOutput();
     return;
   }
   if (value == 0x20) {  // non-specific EOI: the highest-priority line in service
@@ -26,11 +27,39 @@ void Pic8259::Write(std::uint16_t offset, std::uint8_t value) {
   } else if ((value & 0x18) == 0x08) {  // OCW3
     if (value & 0x02) read_isr_ = (value & 0x01) != 0;
   }
+  UpdateOutput();
 }
 
 void Pic8259::SetLine(int line, bool raised) {
   const auto bit = static_cast<std::uint8_t>(1u << line);
   irr_ = raised ? static_cast<std::uint8_t>(irr_ | bit) : static_cast<std::uint8_t>(irr_ & ~bit);
+  UpdateOutput();
+}
+
+void Pic8259::Cascade(int line, Pic8259* slave) {
+  slaves_[line] = slave;
+  slave->master_ = this;
+  slave->master_line_ = line;
+  slave->UpdateOutput();
+}
+
+void Pic8259::UpdateOutput() {
+  if (master_) master_->SetLine(master_line_, Pending().has_value());
+}
+
+std::optional<std::uint8_t> Pic8259::AcknowledgeInterrupt() {
+  const std::optional<int> line = Pending();
+  if (!line) return std::nullopt;
+  if (Pic8259* slave = slaves_[*line]) {
+    // The slave puts its vector on the bus.
+    const std::optional<int> slave_line = slave->Pending();
+    if (!slave_line) return std::nullopt;
+    slave->Acknowledge(*slave_line);
+    Acknowledge(*line);
+    return static_cast<std::uint8_t>(slave->vector_base_ + *slave_line);
+  }
+  Acknowledge(*line);
+  return static_cast<std::uint8_t>(vector_base_ + *line);
 }
 
 std::optional<int> Pic8259::Pending() const {

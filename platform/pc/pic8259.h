@@ -1,12 +1,13 @@
 // The 8259 programmable interrupt controller, as the PC's BIOS leaves it
-// set up: a mask register, end-of-interrupt commands, and for the first
-// controller the second one cascaded on line 2.
+// set up: a mask register, end-of-interrupt commands, and an output line
+// that goes to the CPU or, for a second controller, to a line of the first
+// one (the AT cascades it on line 2).
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
-#include "platform/pc/port_bus.h"
+#include "platform/pc/port_device.h"
 
 namespace platform {
 
@@ -24,8 +25,18 @@ class Pic8259 : public PortDevice {
   // The line that would interrupt now: requested, unmasked, and of higher
   // priority than every line in service.
   std::optional<int> Pending() const;
-  // The CPU takes the interrupt: the line goes in service.
-  void Acknowledge(int line) { isr_ |= static_cast<std::uint8_t>(1u << line); }
+  // The line goes in service.
+  void Acknowledge(int line) {
+    isr_ |= static_cast<std::uint8_t>(1u << line);
+    UpdateOutput();
+  }
+  // Wires a second controller's output to this one's line; done once, when
+  // the machine is built.
+  void Cascade(int line, Pic8259* slave);
+  // The CPU takes the interrupt that is pending: its line goes in service
+  // (the slave's too, for a cascaded line) and the vector comes back;
+  // nothing when no line is pending.
+  std::optional<std::uint8_t> AcknowledgeInterrupt();
   // Some unmasked line is requesting (in service or not).
   bool Requesting() const { return (irr_ & ~imr_) != 0; }
 
@@ -35,6 +46,12 @@ class Pic8259 : public PortDevice {
   int end_of_interrupts() const { return end_of_interrupts_; }
 
  private:
+  // A cascaded controller's output: the line of the master it drives.
+  void UpdateOutput();
+
+  Pic8259* master_ = nullptr;  // for a cascaded controller
+  int master_line_ = 0;
+  Pic8259* slaves_[8] = {};  // by line, for the master
   std::uint8_t vector_base_;
   std::uint8_t imr_;           // +1: interrupt mask register
   std::uint8_t irr_ = 0;       // interrupt request register

@@ -3,7 +3,6 @@
 #include <array>
 
 #include "platform/pc/interrupts.h"
-#include "platform/pc/virtual_pc.h"
 
 namespace platform {
 namespace {
@@ -37,6 +36,11 @@ void DetachPorts(PortDevice* device) {
   for (Slot& slot : Slots()) {
     if (slot.device == device) slot = Slot{};
   }
+}
+
+void ResetPortBus() {
+  Slots().fill(Slot{});
+  accesses = 0;
 }
 
 std::uint64_t PortAccessCount() {

@@ -4,15 +4,9 @@
 
 #include <cstdint>
 
-namespace platform {
+#include "platform/pc/port_device.h"
 
-class PortDevice {
- public:
-  virtual ~PortDevice() = default;
-  // offset: the port minus the device's base port.
-  virtual std::uint8_t Read(std::uint16_t offset) = 0;
-  virtual void Write(std::uint16_t offset, std::uint8_t value) = 0;
-};
+namespace platform {
 
 void AttachPorts(std::uint16_t base, std::uint16_t count, PortDevice* device);
 void DetachPorts(PortDevice* device);
@@ -20,6 +14,8 @@ void DetachPorts(PortDevice* device);
 std::uint8_t PortIn(std::uint16_t port);
 // How many port accesses there have been (for tests that check none are made).
 std::uint64_t PortAccessCount();
+// No devices and no accesses counted (for tests).
+void ResetPortBus();
 void PortOut(std::uint16_t port, std::uint8_t value);
 
 }  // namespace platform

@@ -11,6 +11,12 @@ inline constexpr int kScreenColumns = 80;
 inline constexpr int kScreenRows = 25;
 inline constexpr int kScreenBytes = kScreenColumns * kScreenRows * 2;
 
+inline constexpr std::uint16_t kColorTextSegment = 0xB800;
+inline constexpr std::uint16_t kMonoTextSegment = 0xB000;
+
+// Where the door looks for the text memory; B000h on a monochrome adapter.
+inline std::uint16_t VideoSegment = kColorTextSegment;
+
 struct ScreenMemory {
   std::array<std::uint8_t, kScreenBytes> bytes{};
   // Bumped on every change, so a display redraws only what is new.

@@ -3,13 +3,11 @@
 #include <cstring>
 
 #include "platform/dos/console.h"
-#include "platform/pc/cga_ports.h"
 #include "platform/pc/port_bus.h"
 #include "platform/pc/video_bios.h"
+#include "platform/pc/virtual_pc.h"
 
 namespace platform {
-
-std::uint16_t VideoSegment = kColorTextSegment;
 
 namespace {
 
@@ -26,7 +24,7 @@ std::uint8_t* TextMemoryAt(std::uint16_t segment) {
 template <typename Copy>
 void WithoutSnow(Copy copy) {
   if (!TheConsole().SnowCheck()) return copy();
-  TheCga();
+  ThePc();  // the CGA sits on the bus once the machine is built
   while ((PortIn(0x3DA) & 0x08) == 0) {
   }
   PortOut(0x3D8, 0x25);

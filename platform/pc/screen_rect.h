@@ -4,13 +4,9 @@
 
 #include <cstdint>
 
+#include "platform/pc/screen_memory.h"
+
 namespace platform {
-
-inline constexpr std::uint16_t kColorTextSegment = 0xB800;
-inline constexpr std::uint16_t kMonoTextSegment = 0xB000;
-
-// Where the door looks for the text memory; B000h on a monochrome adapter.
-extern std::uint16_t VideoSegment;
 
 // Columns x1..x2 and rows y1..y2 (screen coordinates from 1), the rows one
 // after another in the buffer. The caller keeps the rectangle on the screen

@@ -1,17 +1,11 @@
 #include "platform/pc/virtual_pc.h"
 
-#include <array>
-
 #include "platform/dos/clock.h"
-#include "platform/dos/dos_interrupts.h"
 #include "platform/pc/interrupts.h"
+#include "platform/pc/port_bus.h"
 
 namespace platform {
 namespace {
-
-std::array<InterruptHandler, 256> vectors{};
-bool interrupt_flag = true;
-bool delivering = false;
 
 VirtualPc* machine = nullptr;
 int com_irq[4] = {4, 3, 4, 3};
@@ -27,9 +21,17 @@ void RouteIrq(int port_index, bool level) {
   }
 }
 
+void ServiceAtTick() {
+  ServiceDevices(ServicePoint::kBusy);
+}
+
 void Attach(VirtualPc& pc) {
   AttachPorts(0x20, 2, &pc.master);
   AttachPorts(0xA0, 2, &pc.slave);
+  AttachPorts(CgaPorts::kBase, 3, &pc.cga);
+  pc.master.Cascade(2, &pc.slave);
+  ConnectInterruptController(&pc.master);
+  SetTickHook(ServiceAtTick);
   for (int i = 0; i < 4; ++i) {
     AttachPorts(kComBase[i], 8, &pc.com[i]);
     pc.com[i].SetIrqOutput([i](bool level) { RouteIrq(i, level); });
@@ -37,71 +39,15 @@ void Attach(VirtualPc& pc) {
 }
 
 void Detach(VirtualPc& pc) {
+  SetTickHook(nullptr);
+  ConnectInterruptController(nullptr);
   DetachPorts(&pc.master);
   DetachPorts(&pc.slave);
+  DetachPorts(&pc.cga);
   for (Uart16550& uart : pc.com) DetachPorts(&uart);
 }
 
 }  // namespace
-
-// ---- interrupts ----
-
-InterruptHandler ReadInterruptVector(std::uint8_t vector) {
-  return vectors[vector];
-}
-
-void WriteInterruptVector(std::uint8_t vector, InterruptHandler handler) {
-  vectors[vector] = handler;
-}
-
-void DisableInterrupts() {
-  interrupt_flag = false;
-}
-
-void EnableInterrupts() {
-  interrupt_flag = true;
-  DeliverPendingInterrupts();
-}
-
-bool InterruptsEnabled() {
-  return interrupt_flag;
-}
-
-void DeliverPendingInterrupts() {
-  if (!interrupt_flag || delivering || machine == nullptr) return;
-  if (!machine->slave.Requesting() && !machine->master.Requesting()) return;
-  delivering = true;
-  // Bounded, so a device that keeps its line up cannot hang the door.
-  for (int guard = 0; guard < 64; ++guard) {
-    // The second controller's output is the first one's line 2.
-    machine->master.SetLine(2, machine->slave.Pending().has_value());
-    std::optional<int> line = machine->master.Pending();
-    if (!line) break;
-    std::uint8_t vector;
-    if (*line == 2) {
-      std::optional<int> slave_line = machine->slave.Pending();
-      if (!slave_line) break;
-      machine->slave.Acknowledge(*slave_line);
-      machine->master.Acknowledge(2);
-      vector = static_cast<std::uint8_t>(machine->slave.vector_base() + *slave_line);
-    } else {
-      machine->master.Acknowledge(*line);
-      vector = static_cast<std::uint8_t>(machine->master.vector_base() + *line);
-    }
-    InterruptHandler handler = vectors[vector];
-    interrupt_flag = false;  // the CPU clears IF on entry; IRET sets it again
-    if (handler) handler();
-    interrupt_flag = true;
-    if (!handler) break;  // nobody ends that interrupt: it stays in service
-  }
-  delivering = false;
-}
-
-void ResetInterrupts() {
-  vectors.fill(nullptr);
-  interrupt_flag = true;
-  delivering = false;
-}
 
 // ---- the machine ----
 
@@ -113,19 +59,23 @@ VirtualPc& ThePc() {
   return *machine;
 }
 
+CgaPorts& TheCga() {
+  return ThePc().cga;
+}
+
 void ResetVirtualPc() {
   ShutDownVirtualPc();
+  ResetPortBus();
   for (int i = 0; i < 4; ++i) com_irq[i] = kComStandardIrq[i];
   serviced_once = false;
+  last_service_tick = 0;
   ResetInterrupts();
+  VideoSegment = kColorTextSegment;
   ThePc();
 }
 
 void ShutDownVirtualPc() {
   if (machine != nullptr) {
-    for (auto& link : machine->links) {
-      if (link && link->WakeDescriptor() >= 0) RemoveWakeDescriptor(link->WakeDescriptor());
-    }
     Detach(*machine);
     delete machine;
     machine = nullptr;
@@ -137,13 +87,8 @@ void ConnectComPort(int port, int irq, std::unique_ptr<SerialLink> link) {
   const int i = port - 1;
   if (i < 0 || i > 3) return;
   com_irq[i] = irq;
-  if (pc.links[i] && pc.links[i]->WakeDescriptor() >= 0) {
-    RemoveWakeDescriptor(pc.links[i]->WakeDescriptor());
-  }
   pc.links[i] = std::move(link);
   pc.com[i].AttachLink(pc.links[i].get());
-  if (pc.links[i] && pc.links[i]->WakeDescriptor() >= 0)
-    AddWakeDescriptor(pc.links[i]->WakeDescriptor());
 }
 
 SerialLink* ComLink(int port) {

@@ -1,12 +1,14 @@
-// The small PC the door's drivers run on: the two interrupt controllers and
-// the four serial ports on the port bus, with the links that carry each
-// port's line on the host.
+// The small PC the door's drivers run on: the two interrupt controllers, the
+// four serial ports and the CGA's ports on the port bus, with the links that
+// carry each serial port's line on the host.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "platform/pc/cga_ports.h"
 #include "platform/pc/pic8259.h"
+#include "platform/pc/screen_memory.h"
 #include "platform/pc/serial_link.h"
 #include "platform/pc/uart16550.h"
 
@@ -19,12 +21,14 @@ struct VirtualPc {
   Pic8259 master{0x08, 0xB8};  // 20h/21h
   Pic8259 slave{0x70, 0x8D};   // A0h/A1h, cascaded on the master's line 2
   Uart16550 com[4];
+  CgaPorts cga;
   std::unique_ptr<SerialLink> links[4];
 };
 
 // The machine, its devices attached to the port bus at first use.
 VirtualPc& ThePc();
-// Back to power-on with no links (for tests).
+// Back to power-on with no links: the machine, the port bus, the vectors and
+// the interrupt flag, the CGA's log and the video segment (for tests).
 void ResetVirtualPc();
 // Switches the machine off at the program's end: each link sends what it
 // still holds and closes.
@@ -34,6 +38,9 @@ void ShutDownVirtualPc();
 // to IRQ line irq (0 to 15) of the controllers.
 void ConnectComPort(int port, int irq, std::unique_ptr<SerialLink> link);
 SerialLink* ComLink(int port);
+
+// The machine's CGA ports.
+CgaPorts& TheCga();
 
 enum class ServicePoint {
   kWait,  // the door waits: fetch input and flush output now

@@ -5,8 +5,8 @@
 #include <deque>
 #include <string_view>
 
-#include "platform/dos/clock.h"
 #include "platform/dos/console_device.h"
+#include "platform/sim/simulated_clock.h"
 
 namespace platform {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos/clock.h"
 #include "platform/dos/dos_interrupts.h"
+#include "platform/sim/simulated_clock.h"
 
 namespace platform {
 

@@ -11,6 +11,7 @@
 #include "platform/dos/command_line.h"
 #include "platform/dos/console.h"
 #include "platform/dos/program_end.h"
+#include "platform/sim/simulated_clock.h"
 #include "platform/sim/simulated_console.h"
 #include "session/door_session.h"
 #include "session/drop_files.h"

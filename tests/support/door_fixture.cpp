@@ -5,12 +5,10 @@
 #include "console/status_bar.h"
 #include "platform/dos/command_line.h"
 #include "platform/dos/console.h"
-#include "platform/dos/dos_interrupts.h"
-#include "platform/dos/multitasker.h"
+#include "platform/dos/dos_reset.h"
 #include "platform/dos/program_end.h"
-#include "platform/host/signals.h"
+#include "platform/host/host_reset.h"
 #include "platform/pc/link_factory.h"
-#include "platform/pc/screen_rect.h"
 #include "platform/pc/virtual_pc.h"
 #include "session/door_session.h"
 #include "session/door_start.h"
@@ -19,14 +17,31 @@
 
 namespace testing_support {
 
+namespace {
+
+// Every layer back to its start, so no state of one test reaches the next.
+void ResetAllLayers() {
+  platform::ResetVirtualPc();
+  platform::ResetDosLayer();
+  platform::ResetHostLayer();
+  comm::ResetComDriver();
+  console::ResetStatusBar();
+  console::InChat = false;
+  term::ResetLocalAnsi();
+  session::Door32CommHandle = -1;
+  session::ResetDoorSession();
+  session::SetStartMode(session::StartMode::kRun);
+}
+
+}  // namespace
+
 DoorFixture::DoorFixture() {
+  ResetAllLayers();
   // A loop that polls without pause sees time pass, as on a real PC.
   clock_.SetStepPerRead(100);
   platform::UseClock(&clock_);
   platform::UseInterruptEnvironment(&environment_);
   platform::UseProgramRunner(&runner_);
-  platform::ResetVirtualPc();
-  comm::ResetComDriver();
   // The caller's side exists before the door opens the port, so a test can
   // have the caller's keys ready.
   next_link_ = std::make_unique<platform::TestLink>();
@@ -36,27 +51,12 @@ DoorFixture::DoorFixture() {
     link_ = next_link_.get();
     return std::move(next_link_);
   });
-  platform::MultitaskerKind = 0;
-  platform::VideoSegment = platform::kColorTextSegment;
-  console::ResetStatusBar();
-  console::InChat = false;
-  term::ResetLocalAnsi();
-  session::Door32CommHandle = -1;
   platform::TheConsole().Reset(&keyboard_);
-  platform::ClearPendingSignals();
-  platform::SetCommandLine({});
-  session::ResetDoorSession();
-  session::SetStartMode(session::StartMode::kRun);
 }
 
 DoorFixture::~DoorFixture() {
   platform::SetLinkFactory(nullptr);
-  platform::ResetVirtualPc();
-  comm::ResetComDriver();
-  platform::TheConsole().Reset(nullptr);
-  platform::UseProgramRunner(nullptr);
-  platform::UseInterruptEnvironment(nullptr);
-  platform::UseClock(nullptr);
+  ResetAllLayers();
 }
 
 void DoorFixture::WriteRemoteDropFile(std::int32_t rate, bool ansi) {

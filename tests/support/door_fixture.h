@@ -12,6 +12,7 @@
 #include "platform/dos/console.h"
 #include "platform/dos/dos_services.h"
 #include "platform/pc/virtual_pc.h"
+#include "platform/sim/simulated_clock.h"
 #include "platform/sim/simulated_console.h"
 #include "platform/sim/simulated_environment.h"
 #include "platform/sim/test_link.h"

@@ -19,7 +19,7 @@ class FdLinkTest : public ::testing::Test {
 };
 
 TEST_F(FdLinkTest, CarriesBytesBothWaysWithTelnetEscaping) {
-  platform::FdLink link(fds_[0], fds_[0], true, true);
+  platform::FdLink link(platform::UniqueFd(fds_[0]), true);
   link.Transmit('a');
   link.Transmit(0xFF);
   link.Flush();
@@ -34,7 +34,7 @@ TEST_F(FdLinkTest, CarriesBytesBothWaysWithTelnetEscaping) {
 }
 
 TEST_F(FdLinkTest, TheCallerHangingUpDropsTheCarrier) {
-  platform::FdLink link(fds_[0], fds_[0], true, false);
+  platform::FdLink link(platform::UniqueFd(fds_[0]), false);
   shutdown(fds_[1], SHUT_WR);
   link.Fetch();
   EXPECT_FALSE(link.Carrier());
@@ -43,7 +43,7 @@ TEST_F(FdLinkTest, TheCallerHangingUpDropsTheCarrier) {
 }
 
 TEST_F(FdLinkTest, DroppingDtrEndsTheConnectionAfterTheLastBytes) {
-  platform::FdLink link(fds_[0], fds_[0], true, false);
+  platform::FdLink link(platform::UniqueFd(fds_[0]), false);
   link.SetModemControl(true, true);
   link.Transmit('b');
   link.SetModemControl(false, true);

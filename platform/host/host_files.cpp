@@ -1,0 +1,108 @@
+#include "platform/host/host_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+
+namespace platform {
+
+int OpenHostFile(const std::string& path, FileAccess access, UniqueFd& file) {
+  int flags = O_CLOEXEC;
+  switch (access) {
+    case FileAccess::kRead: flags |= O_RDONLY; break;
+    case FileAccess::kReadWrite: flags |= O_RDWR; break;
+    case FileAccess::kCreate: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+    case FileAccess::kAppend: flags |= O_RDWR | O_APPEND; break;
+    case FileAccess::kAppendOrCreate: flags |= O_RDWR | O_APPEND | O_CREAT; break;
+  }
+  const int fd = ::open(path.c_str(), flags, 0666);
+  if (fd < 0) return errno;
+  file.reset(fd);
+  return 0;
+}
+
+bool OpensForReadWrite(const std::string& path) {
+  UniqueFd file;
+  return OpenHostFile(path, FileAccess::kReadWrite, file) == 0;
+}
+
+bool PathExists(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0;
+}
+
+std::string FindEntryIgnoringCase(const std::string& directory, const std::string& name) {
+  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return "";
+  std::string found;
+  while (dirent* entry = readdir(dir)) {
+    if (strcasecmp(entry->d_name, name.c_str()) == 0) {
+      found = entry->d_name;
+      break;
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
+bool IsDirectory(BorrowedFd fd) {
+  struct stat info {};
+  return fstat(fd.get(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::ptrdiff_t ReadSome(BorrowedFd fd, char* buffer, std::size_t size) {
+  ssize_t got;
+  do {
+    got = ::read(fd.get(), buffer, size);
+  } while (got < 0 && errno == EINTR);
+  return got;
+}
+
+std::ptrdiff_t ReadAt(BorrowedFd fd, char* buffer, std::size_t size, std::int64_t offset) {
+  ssize_t got;
+  do {
+    got = ::pread(fd.get(), buffer, size, static_cast<off_t>(offset));
+  } while (got < 0 && errno == EINTR);
+  return got;
+}
+
+std::int64_t FileSize(BorrowedFd fd) {
+  struct stat info {};
+  if (fstat(fd.get(), &info) != 0) return -1;
+  return info.st_size;
+}
+
+int TruncateFile(BorrowedFd fd, std::int64_t size) {
+  return ::ftruncate(fd.get(), static_cast<off_t>(size)) == 0 ? 0 : errno;
+}
+
+int CloseFile(UniqueFd& file) {
+  return file.reset();
+}
+
+FileLock::FileLock(BorrowedFd fd) : fd_(fd) {
+  while (flock(fd_.get(), LOCK_EX) != 0 && errno == EINTR) {
+  }
+}
+
+FileLock::~FileLock() {
+  flock(fd_.get(), LOCK_UN);
+}
+
+std::string HostCurrentDirectory() {
+  char path[PATH_MAX];
+  if (getcwd(path, sizeof path) == nullptr) return "/";
+  return path;
+}
+
+int ChangeHostDirectory(const std::string& path) {
+  return chdir(path.c_str()) == 0 ? 0 : errno;
+}
+
+}  // namespace platform

@@ -1,0 +1,58 @@
+// The host's file calls, by host path, for the DOS file layer and the log.
+// Errors are errno values; 0 is success.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/host/unique_fd.h"
+
+namespace platform {
+
+enum class FileAccess {
+  kRead,
+  kReadWrite,
+  kCreate,          // write only, created or emptied
+  kAppend,          // read and write at the end of an existing file
+  kAppendOrCreate,  // the same, created when missing (never emptied)
+};
+
+// Opens path; 0 with file set, or the errno.
+int OpenHostFile(const std::string& path, FileAccess access, UniqueFd& file);
+// True when path names a file that opens for reading and writing.
+bool OpensForReadWrite(const std::string& path);
+// True when the entry exists (a dangling link counts).
+bool PathExists(const std::string& path);
+// The entry of directory ("" is the current one) whose name equals name
+// without regard to case, or "" when there is none.
+std::string FindEntryIgnoringCase(const std::string& directory, const std::string& name);
+
+bool IsDirectory(BorrowedFd fd);
+// Bytes read (0 at the end), or -1 with errno set; goes on after signals.
+std::ptrdiff_t ReadSome(BorrowedFd fd, char* buffer, std::size_t size);
+std::ptrdiff_t ReadAt(BorrowedFd fd, char* buffer, std::size_t size, std::int64_t offset);
+// The size, or -1 with errno set.
+std::int64_t FileSize(BorrowedFd fd);
+int TruncateFile(BorrowedFd fd, std::int64_t size);
+// Closes the file; the errno of a close that failed (data not written).
+int CloseFile(UniqueFd& file);
+
+// Holds an advisory lock on the whole file for as long as it lives, so the
+// doors of several nodes take turns.
+class FileLock {
+ public:
+  explicit FileLock(BorrowedFd fd);
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+ private:
+  BorrowedFd fd_;
+};
+
+std::string HostCurrentDirectory();
+int ChangeHostDirectory(const std::string& path);
+
+}  // namespace platform

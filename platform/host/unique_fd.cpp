@@ -1,0 +1,16 @@
+#include "platform/host/unique_fd.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace platform {
+
+int UniqueFd::reset(int fd) {
+  int error = 0;
+  if (fd_ >= 0 && ::close(fd_) != 0) error = errno;
+  fd_ = fd;
+  return error;
+}
+
+}  // namespace platform
