@@ -22,7 +22,7 @@ std::unique_ptr<platform::SerialLink> Listen(int port, bool telnet, bool utf8, s
   platform::UniqueFd server = platform::ListenOnLoopback(port, error);
   if (!server.valid()) return nullptr;
   platform::Console& console = platform::TheConsole();
-  console.WriteLine("\xFE Waiting for a caller on 127.0.0.1:" + std::to_string(port));
+  console.WriteMessage("\xFE Waiting for a caller on 127.0.0.1:" + std::to_string(port));
   console.Refresh();
   platform::UniqueFd caller;
   while (!caller.valid()) {

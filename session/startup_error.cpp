@@ -1,5 +1,7 @@
 #include "session/startup_error.h"
 
+#include <string>
+
 #include "platform/dos/console.h"
 #include "platform/dos/program_end.h"
 
@@ -7,8 +9,7 @@ namespace session {
 
 void StartupError(std::string_view message) {
   platform::Console& console = platform::TheConsole();
-  console.WriteString("\a\a");
-  console.WriteLine(message);
+  console.WriteMessage("\a\a" + std::string(message));
   platform::EndProgram(0);
 }
 

@@ -147,6 +147,16 @@ void Console::WriteLine(std::string_view text) {
   WriteChar('\n');
 }
 
+void Console::WriteMessage(std::string_view text) {
+  WriteLine(text);
+  device_->Message(text);
+}
+
+void Console::ChangeDevice(ConsoleDevice* device) {
+  device_ = device ? device : &no_device;
+  shown_generation_ = ~0ull;
+}
+
 void Console::ClearWindow() {
   for (int y = top_; y <= bottom_; ++y) FillRow(y, left_);
   column_ = left_;
@@ -180,7 +190,7 @@ void Console::WaitForKeyOrEnd() {
   while (!KeyPressed()) {
     if (device_->Supply() == KeySupply::kExhausted) {
       // Nothing can ever answer: end instead of waiting for ever.
-      WriteLine("\a\a\xFE ERROR: No local keyboard to read from!");
+      WriteMessage("\a\a\xFE ERROR: No local keyboard to read from!");
       EndProgram(0);
     }
     device_->WaitForKey(kKeyWaitMs);

@@ -50,6 +50,9 @@ class Console {
   void WriteChar(std::uint8_t ch);
   void WriteString(std::string_view text);
   void WriteLine(std::string_view text);  // the text, then CR LF
+  // A line for the sysop: written as WriteLine, and given to a device that
+  // shows no screen.
+  void WriteMessage(std::string_view text);
   void ClearWindow();
   void ClearToEndOfLine();
 
@@ -70,8 +73,11 @@ class Console {
   bool SnowCheck() const { return snow_check_; }
   void SetSnowCheck(bool on) { snow_check_ = on; }
 
+  // Keeps the screen and everything else, and shows them on another device.
+  void ChangeDevice(ConsoleDevice* device);
+
   // Whether writes also reach a device that shows text as a stream (the
-  // headless console); the status bar is drawn without it.
+  // headless console with a keyboard); the status bar is drawn without it.
   void SetStreaming(bool on) { streaming_ = on; }
 
   // Shows the screen on the device when anything changed since last time.
@@ -95,8 +101,8 @@ class Console {
   std::optional<int> peeked_key_;
   std::uint16_t cursor_shape_ = kDefaultCursorShape;
   int startup_video_mode_ = 3;
-  bool snow_check_ = false;
   bool streaming_ = true;
+  bool snow_check_ = false;
   std::uint64_t shown_generation_ = ~0ull;
   int shown_column_ = 0, shown_row_ = 0;
   std::uint16_t shown_shape_ = 0;

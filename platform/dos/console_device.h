@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "platform/pc/screen_memory.h"
 
@@ -35,6 +36,9 @@ class ConsoleDevice {
   virtual void Beep() {}
   // Every byte the console writes, for a device that shows text as a stream.
   virtual void Stream(std::uint8_t /*byte*/) {}
+  // A message line for the sysop (a start-up or error message), for a device
+  // that shows no screen.
+  virtual void Message(std::string_view /*line*/) {}
   // The text video mode in force at start-up (7 is monochrome).
   virtual int StartupVideoMode() const { return 3; }
 };

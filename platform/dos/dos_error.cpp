@@ -60,8 +60,7 @@ int DosErrorFromErrno(int host_errno, bool writing) {
 void FailUncheckedFileError(int dos_error, std::string_view file_name) {
   std::string line = "Runtime error " + std::to_string(dos_error) + ": " + Describe(dos_error);
   if (!file_name.empty()) line += " (" + std::string(file_name) + ")";
-  Console& console = TheConsole();
-  console.WriteLine(line);
+  TheConsole().WriteMessage(line);
   EndProgram(dos_error);
 }
 

@@ -6,7 +6,6 @@
 #include <cerrno>
 
 #include "platform/host/cp437.h"
-#include "platform/host/write_all.h"
 
 namespace platform {
 
@@ -43,6 +42,7 @@ void HeadlessConsoleDevice::WaitForKey(int timeout_ms) {
 }
 
 void HeadlessConsoleDevice::Stream(std::uint8_t byte) {
+  if (!line_console_) return;
   switch (byte) {
     case '\r':
     case 8:
@@ -56,12 +56,38 @@ void HeadlessConsoleDevice::Stream(std::uint8_t byte) {
       return;
     default:
       AppendUtf8(text_, Cp437ToUnicode(byte));
+      if (text_.size() >= 4096) FlushText();
   }
 }
 
 void HeadlessConsoleDevice::FlushText() {
-  WriteAll(STDERR_FILENO, text_);
+  if (!text_.empty()) WriteText(text_);
   text_.clear();
+}
+
+void HeadlessConsoleDevice::Message(std::string_view line) {
+  if (line_console_) return;  // the stream has shown it
+  std::string text;
+  for (char c : line) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (byte == 7) {
+      text += c;
+    } else if (byte >= 0x20) {
+      AppendUtf8(text, Cp437ToUnicode(byte));
+    }
+  }
+  text += '\n';
+  WriteText(text);
+}
+
+void HeadlessConsoleDevice::WriteText(const std::string& text) {
+  if (silent_) return;
+  // Standard error may be a pipe nobody reads: what does not fit now is
+  // dropped rather than hold the door.
+  pollfd p{kStandardError.get(), POLLOUT, 0};
+  if (::poll(&p, 1, 0) == 1 && (p.revents & POLLOUT)) {
+    [[maybe_unused]] ssize_t n = ::write(kStandardError.get(), text.data(), text.size());
+  }
 }
 
 }  // namespace platform
