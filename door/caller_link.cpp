@@ -5,6 +5,7 @@
 
 #include "platform/dos/console.h"
 #include "platform/host/fd_link.h"
+#include "platform/host/host_console.h"
 #include "platform/host/signals.h"
 #include "platform/host/sockets.h"
 
@@ -37,7 +38,9 @@ std::unique_ptr<platform::SerialLink> Listen(int port, bool telnet, bool utf8, s
 }  // namespace
 
 std::unique_ptr<platform::SerialLink> MakeCallerLink(const HostOptions& options, int port,
-                                                     int door32_handle, std::string* error) {
+                                                     int door32_handle, std::string* error,
+                                                     bool* on_terminal) {
+  *on_terminal = false;
   std::string spec = options.com;
   if (spec.empty()) {
     spec = door32_handle >= 0 ? "fd:" + std::to_string(door32_handle)
@@ -49,6 +52,8 @@ std::unique_ptr<platform::SerialLink> MakeCallerLink(const HostOptions& options,
 
   std::unique_ptr<platform::SerialLink> link;
   if (spec == "stdio") {
+    *on_terminal = platform::ControllingTerminalIs(platform::kStandardInput) ||
+                   platform::ControllingTerminalIs(platform::kStandardOutput);
     link = std::make_unique<platform::FdLink>(platform::kStandardInput, platform::kStandardOutput,
                                               telnet, utf8);
   } else if (spec.rfind("fd:", 0) == 0) {
@@ -56,13 +61,17 @@ std::unique_ptr<platform::SerialLink> MakeCallerLink(const HostOptions& options,
     if (!platform::DescriptorIsOpen(fd)) {
       *error = "descriptor " + std::to_string(fd) + " is not open";
     } else {
-      link = std::make_unique<platform::FdLink>(platform::UniqueFd(fd), telnet, utf8);
+      // The board's descriptor: borrowed, never closed or changed.
+      const platform::BorrowedFd board_fd(fd);
+      *on_terminal = platform::ControllingTerminalIs(board_fd);
+      link = std::make_unique<platform::FdLink>(board_fd, board_fd, telnet, utf8);
     }
   } else if (spec.rfind("tcp:", 0) == 0) {
     link = Connect(spec.substr(4), telnet, utf8, error);
   } else if (listening) {
     link = Listen(std::stoi(spec.substr(7)), telnet, utf8, error);
   } else if (spec.rfind("tty:", 0) == 0) {
+    *on_terminal = platform::ControllingTerminalIsPath(spec.substr(4));
     link = platform::TtyLink::Open(spec.substr(4), telnet, utf8);
     if (!link) *error = std::strerror(errno);
   }

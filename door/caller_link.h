@@ -11,7 +11,10 @@ namespace door {
 
 // The link for COM port `port` as the options wire it: --com, else the
 // socket of a DOOR32.SYS (door32_handle >= 0), else /dev/ttyS<port-1>.
+// on_terminal: whether the link is, or shares, the controlling terminal
+// (a board that runs the door on the caller's pty).
 std::unique_ptr<platform::SerialLink> MakeCallerLink(const HostOptions& options, int port,
-                                                     int door32_handle, std::string* error);
+                                                     int door32_handle, std::string* error,
+                                                     bool* on_terminal);
 
 }  // namespace door

@@ -17,29 +17,19 @@
 
 namespace {
 
-// True when the --com link is the controlling terminal itself, as when a
-// board runs the door on the caller's pty.
-bool LinkIsTheTerminal(const std::string& com) {
-  if (com == "stdio") {
-    return platform::ControllingTerminalIs(platform::kStandardInput) ||
-           platform::ControllingTerminalIs(platform::kStandardOutput);
-  }
-  if (com.rfind("fd:", 0) == 0)
-    return platform::ControllingTerminalIs(platform::BorrowedFd(std::stoi(com.substr(3))));
-  if (com.rfind("tty:", 0) == 0) return platform::ControllingTerminalIsPath(com.substr(4));
-  return false;
+bool LocalLogon(const std::vector<std::string>& parameters) {
+  return parameters.size() >= 2 && (parameters[1] == "/L" || parameters[1] == "/l");
 }
 
-// The sysop's console is the controlling terminal unless told otherwise or
-// unless that terminal is the caller's own link.
-platform::HostConsole::Kind ConsoleKind(const door::HostOptions& options) {
+// The sysop's console before any link is made: the terminal at once only
+// for a local logon, which has no caller; otherwise headless until the
+// caller's link is known.
+platform::HostConsole::Kind FirstConsoleKind(const door::CommandLine& command_line) {
   using Kind = platform::HostConsole::Kind;
+  const door::HostOptions& options = command_line.options;
   if (options.check) return Kind::kHeadlessStdin;
   if (options.local == door::HostOptions::Local::kNone) return Kind::kHeadless;
-  if (options.local == door::HostOptions::Local::kDefault && LinkIsTheTerminal(options.com)) {
-    return Kind::kHeadless;
-  }
-  return Kind::kTerminal;
+  return LocalLogon(command_line.parameters) ? Kind::kTerminal : Kind::kHeadless;
 }
 
 }  // namespace
@@ -51,11 +41,29 @@ int main(int argc, char** argv) {
   platform::SetCommandLine(command_line.parameters);
   if (command_line.options.check) session::SetStartMode(session::StartMode::kCheck);
 
+  platform::HostConsole console(FirstConsoleKind(command_line));
+  bool caller_on_terminal = false;
   platform::SetLinkFactory([&](int port, std::string* error) {
-    return door::MakeCallerLink(command_line.options, port, session::Door32CommHandle, error);
+    bool on_terminal = false;
+    auto link = door::MakeCallerLink(command_line.options, port, session::Door32CommHandle, error,
+                                     &on_terminal);
+    caller_on_terminal = caller_on_terminal || on_terminal;
+    return link;
+  });
+  // The sysop's screen and keys never go to the caller: the console stays
+  // headless when the caller's link is the terminal, and then says nothing
+  // on a standard error that is that terminal too.
+  platform::SetPortsReadyHook([&] {
+    if (command_line.options.check ||
+        command_line.options.local == door::HostOptions::Local::kNone)
+      return;
+    if (!caller_on_terminal) {
+      console.OpenDisplay();
+    } else if (platform::ControllingTerminalIs(platform::kStandardError)) {
+      console.SilenceMessages();
+    }
   });
 
-  platform::HostConsole console(ConsoleKind(command_line.options));
   const int exit_code = platform::RunProgram([&] {
     if (!command_line.error.empty()) session::StartupError(command_line.error);
     door::DoorMain();

@@ -63,6 +63,7 @@ void DoorStart() {
     if (!platform::PrepareComPort(DoorSession.ComPort, irq, &error))
       StartupError("\xFE ERROR: " + error);
   }
+  platform::PortsReady();
   comm::ComOpen(DoorSession.ComPort);
   comm::ComSetParams(DoorSession.LockedBaud != 0 ? DoorSession.LockedBaud : DoorSession.BaudRate, 8,
                      0, 1);

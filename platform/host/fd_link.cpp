@@ -37,6 +37,8 @@ FdLink::FdLink(UniqueFd fd, bool telnet, bool utf8)
 
 FdLink::FdLink(BorrowedFd in_fd, BorrowedFd out_fd, bool telnet, bool utf8)
     : in_fd_(in_fd), out_fd_(out_fd), utf8_(utf8) {
+  in_mode_ = std::make_unique<RawTerminal>(in_fd_);
+  if (out_fd_ != in_fd_) out_mode_ = std::make_unique<RawTerminal>(out_fd_);
   Start(telnet);
 }
 
@@ -95,12 +97,15 @@ void FdLink::Fetch() {
 }
 
 void FdLink::TakeIn(std::string_view data) {
-  if (!utf8_) {
-    input_.insert(input_.end(), data.begin(), data.end());
-    return;
-  }
   for (char c : data) {
-    if (std::optional<char32_t> glyph = decoder_.Feed(static_cast<std::uint8_t>(c))) {
+    auto byte = static_cast<std::uint8_t>(c);
+    // Terminals send Enter as CR, CR NUL or CR LF: it is one key, a CR.
+    const bool follows_cr = after_cr_;
+    after_cr_ = byte == '\r';
+    if (follows_cr && (byte == 0 || byte == '\n')) continue;
+    if (!utf8_) {
+      input_.push_back(byte);
+    } else if (std::optional<char32_t> glyph = decoder_.Feed(byte)) {
       input_.push_back(UnicodeToCp437(*glyph));
     }
   }
@@ -187,16 +192,23 @@ void FdLink::SetModemControl(bool dtr, bool) {
 std::unique_ptr<TtyLink> TtyLink::Open(const std::string& path, bool telnet, bool utf8) {
   UniqueFd fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   if (!fd.valid()) return nullptr;
+  return std::unique_ptr<TtyLink>(new TtyLink(std::move(fd), telnet, utf8));
+}
+
+TtyLink::TtyLink(UniqueFd fd, bool telnet, bool utf8) : FdLink(std::move(fd), telnet, utf8) {
+  mode_ = std::make_unique<RawTerminal>(in_fd_);  // the device's settings, given back at the end
   termios mode{};
-  if (tcgetattr(fd.get(), &mode) == 0) {
-    cfmakeraw(&mode);
+  if (tcgetattr(in_fd_.get(), &mode) == 0) {
     mode.c_cflag |= CLOCAL | CREAD;  // the door reads DCD itself
     mode.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
-    mode.c_cc[VMIN] = 1;
-    mode.c_cc[VTIME] = 0;
-    tcsetattr(fd.get(), TCSANOW, &mode);
+    tcsetattr(in_fd_.get(), TCSANOW, &mode);
   }
-  return std::unique_ptr<TtyLink>(new TtyLink(std::move(fd), telnet, utf8));
+  int lines = 0;
+  modem_lines_ = ModemLines(&lines);
+}
+
+TtyLink::~TtyLink() {
+  if (!closed_) FlushFor(2000);
 }
 
 bool TtyLink::ModemLines(int* lines) const {
@@ -206,8 +218,7 @@ bool TtyLink::ModemLines(int* lines) const {
 bool TtyLink::Carrier() {
   if (closed_) return false;
   int lines = 0;
-  // A pty has no modem lines: the carrier is there while its other side is open.
-  return !ModemLines(&lines) || (lines & TIOCM_CAR);
+  return !modem_lines_ || !ModemLines(&lines) || (lines & TIOCM_CAR);
 }
 
 bool TtyLink::ClearToSend() {
@@ -216,6 +227,10 @@ bool TtyLink::ClearToSend() {
 }
 
 void TtyLink::SetModemControl(bool dtr, bool rts) {
+  if (!modem_lines_) {
+    FdLink::SetModemControl(dtr, rts);
+    return;
+  }
   if (dtr_ && !dtr) FlushFor(2000);
   dtr_ = dtr;
   int dtr_bit = TIOCM_DTR, rts_bit = TIOCM_RTS;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/host/cp437.h"
+#include "platform/host/raw_terminal.h"
 #include "platform/host/telnet.h"
 #include "platform/host/unique_fd.h"
 #include "platform/pc/serial_link.h"
@@ -23,7 +24,9 @@ class FdLink : public SerialLink {
   // UTF-8 and come back as code page 437 (control codes and escape
   // sequences are ASCII and pass unchanged).
   FdLink(UniqueFd fd, bool telnet, bool utf8 = false);
-  // Descriptors the link was given (standard input and output), left open.
+  // Descriptors the link was given (standard input and output, or the
+  // board's socket or terminal): left open, their flags untouched, a
+  // terminal in raw mode only while the link lives.
   FdLink(BorrowedFd in_fd, BorrowedFd out_fd, bool telnet, bool utf8 = false);
   ~FdLink() override;
 
@@ -32,6 +35,7 @@ class FdLink : public SerialLink {
 
   void Fetch() override;
   void Flush() override;
+  void Drain(int max_ms) override { FlushFor(max_ms); }
   bool InputReady() const override { return !input_.empty(); }
   std::uint8_t TakeInput() override;
   bool CanTransmit() override;
@@ -60,6 +64,8 @@ class FdLink : public SerialLink {
   void TakeIn(std::string_view data);
 
   std::unique_ptr<TelnetFilter> telnet_;
+  std::unique_ptr<RawTerminal> in_mode_, out_mode_;  // out_mode_ is given back first
+  bool after_cr_ = false;  // the last byte taken in was a CR
   bool utf8_ = false;
   Utf8Decoder decoder_;
   std::deque<std::uint8_t> input_;
@@ -71,13 +77,19 @@ class TtyLink : public FdLink {
   // Opens a serial device or pty; nullptr (with errno set) when it cannot.
   static std::unique_ptr<TtyLink> Open(const std::string& path, bool telnet, bool utf8 = false);
 
+  ~TtyLink() override;
+
+  // A pty has no modem lines: its carrier is there while its other side is
+  // open and dropping DTR ends the connection, as on a socket.
   bool Carrier() override;
   bool ClearToSend() override;
   void SetModemControl(bool dtr, bool rts) override;
   void Configure(std::uint16_t divisor, std::uint8_t line_control) override;
 
  private:
-  TtyLink(UniqueFd fd, bool telnet, bool utf8) : FdLink(std::move(fd), telnet, utf8) {}
+  TtyLink(UniqueFd fd, bool telnet, bool utf8);
+  std::unique_ptr<RawTerminal> mode_;
+  bool modem_lines_ = false;
   bool ModemLines(int* lines) const;
 };
 

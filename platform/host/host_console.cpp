@@ -1,8 +1,11 @@
 #include "platform/host/host_console.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
+
+#include <fstream>
+#include <sstream>
 
 #include "platform/dos/console.h"
 #include "platform/host/idle_wait.h"
@@ -29,9 +32,7 @@ HostConsole::HostConsole(Kind kind) {
   if (kind == Kind::kTerminal) display_ = NcursesDisplay::Open();
   if (display_) {
     TheConsole().Reset(display_.get());
-    wake_fd_ = BorrowedFd(display_->Descriptor());
-    handed_over_display = display_.get();
-    SetTerminalHandover(GiveUpTerminal, TakeBackTerminal);
+    UseDisplay();
   } else {
     const BorrowedFd key_fd = kind == Kind::kHeadlessStdin ? kStandardInput : BorrowedFd();
     headless_ = std::make_unique<HeadlessConsoleDevice>(key_fd);
@@ -42,31 +43,67 @@ HostConsole::HostConsole(Kind kind) {
   SetKeyboardWakeDescriptor(wake_fd_);
 }
 
+void HostConsole::UseDisplay() {
+  wake_fd_ = BorrowedFd(display_->Descriptor());
+  handed_over_display = display_.get();
+  SetTerminalHandover(wake_fd_, GiveUpTerminal, TakeBackTerminal);
+  SetKeyboardWakeDescriptor(wake_fd_);
+}
+
+void HostConsole::OpenDisplay() {
+  if (display_) return;
+  display_ = NcursesDisplay::Open();
+  if (!display_) return;
+  TheConsole().ChangeDevice(display_.get());  // what was written so far shows at once
+  UseDisplay();
+}
+
+void HostConsole::SilenceMessages() {
+  if (headless_) headless_->Silence();
+}
+
 HostConsole::~HostConsole() {
   SetKeyboardWakeDescriptor(BorrowedFd());
-  SetTerminalHandover(nullptr, nullptr);
+  SetTerminalHandover(BorrowedFd(), nullptr, nullptr);
   handed_over_display = nullptr;
   if (display_) display_->Close(TheConsole().Screen());
   TheConsole().Refresh();
   TheConsole().Reset(nullptr);
 }
 
+namespace {
+
+// The device number of the process's controlling terminal, from the seventh
+// field of /proc/self/stat (/dev/tty itself is always 5:0); 0 for none.
+dev_t ControllingTerminal() {
+  std::ifstream stat("/proc/self/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return 0;
+  // The command name may hold blanks and parentheses: count from its end.
+  const std::size_t name_end = line.rfind(')');
+  if (name_end == std::string::npos) return 0;
+  std::istringstream fields(line.substr(name_end + 1));
+  std::string state;
+  long parent = 0, group = 0, session = 0, tty_nr = 0;
+  if (!(fields >> state >> parent >> group >> session >> tty_nr)) return 0;
+  const auto nr = static_cast<unsigned long>(tty_nr);
+  return makedev((nr >> 8) & 0xFFF, (nr & 0xFF) | ((nr >> 12) & 0xFFF00));
+}
+
+bool IsTerminal(const struct stat& info, dev_t terminal) {
+  return terminal != 0 && S_ISCHR(info.st_mode) && info.st_rdev == terminal;
+}
+
+}  // namespace
+
 bool ControllingTerminalIs(BorrowedFd fd) {
-  UniqueFd tty(::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC));
-  if (!tty.valid()) return false;
-  struct stat a {
-  }, b{};
-  return fstat(tty.get(), &a) == 0 && fstat(fd.get(), &b) == 0 && a.st_rdev == b.st_rdev &&
-         S_ISCHR(b.st_mode);
+  struct stat info {};
+  return fd.valid() && fstat(fd.get(), &info) == 0 && IsTerminal(info, ControllingTerminal());
 }
 
 bool ControllingTerminalIsPath(const std::string& path) {
-  UniqueFd tty(::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC));
-  if (!tty.valid()) return false;
-  struct stat a {
-  }, b{};
-  return fstat(tty.get(), &a) == 0 && ::stat(path.c_str(), &b) == 0 && a.st_rdev == b.st_rdev &&
-         S_ISCHR(b.st_mode);
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && IsTerminal(info, ControllingTerminal());
 }
 
 }  // namespace platform

@@ -20,6 +20,12 @@ class HostConsole {
   };
 
   explicit HostConsole(Kind kind);
+  // Moves a headless console onto the sysop's terminal, keeping its screen;
+  // nothing when there is no terminal.
+  void OpenDisplay();
+  // Standard error is the caller's own terminal: a headless console writes
+  // nothing there.
+  void SilenceMessages();
   // Leaves the terminal with the last screen still readable.
   ~HostConsole();
 
@@ -27,6 +33,8 @@ class HostConsole {
   NcursesDisplay* Display() { return display_.get(); }
 
  private:
+  void UseDisplay();
+
   std::unique_ptr<NcursesDisplay> display_;
   std::unique_ptr<HeadlessConsoleDevice> headless_;
   BorrowedFd wake_fd_;

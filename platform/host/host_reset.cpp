@@ -8,7 +8,7 @@ namespace platform {
 
 void ResetHostLayer() {
   ResetIdleWait();
-  SetTerminalHandover(nullptr, nullptr);
+  SetTerminalHandover(BorrowedFd(), nullptr, nullptr);
   ClearPendingSignals();
 }
 

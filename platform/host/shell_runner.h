@@ -3,12 +3,15 @@
 #pragma once
 
 #include "platform/dos/program_runner.h"
+#include "platform/host/unique_fd.h"
 
 namespace platform {
 
 ProgramRunner& HostProgramRunner();
 
-// Around a program run on the terminal: give it up and take it back.
-void SetTerminalHandover(void (*give_up)(), void (*take_back)());
+// The sysop's terminal: the program's standard input, output and error, and
+// what to do around the run to give it up and take it back. With no
+// terminal no program runs: a shell is the sysop's alone.
+void SetTerminalHandover(BorrowedFd terminal, void (*give_up)(), void (*take_back)());
 
 }  // namespace platform

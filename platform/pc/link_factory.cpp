@@ -10,7 +10,20 @@ LinkFactory& Factory() {
   return factory;
 }
 
+std::function<void()>& ReadyHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
 }  // namespace
+
+void SetPortsReadyHook(std::function<void()> hook) {
+  ReadyHook() = std::move(hook);
+}
+
+void PortsReady() {
+  if (ReadyHook()) ReadyHook()();
+}
 
 void SetLinkFactory(LinkFactory factory) {
   Factory() = std::move(factory);

@@ -19,4 +19,9 @@ void SetLinkFactory(LinkFactory factory);
 // with the reason, when the link cannot be made.
 bool PrepareComPort(int port, int irq, std::string* error);
 
+// Start-up has made every link it will make (none for a local session): the
+// host can now choose what depends on them, such as the sysop's console.
+void SetPortsReadyHook(std::function<void()> hook);
+void PortsReady();
+
 }  // namespace platform

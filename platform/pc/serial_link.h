@@ -14,6 +14,8 @@ class SerialLink {
   // blocking; and pushes buffered output out, without blocking.
   virtual void Fetch() = 0;
   virtual void Flush() = 0;
+  // Pushes buffered output out, waiting up to max_ms for the host to take it.
+  virtual void Drain(int /*max_ms*/) { Flush(); }
 
   virtual bool InputReady() const = 0;
   virtual std::uint8_t TakeInput() = 0;
