@@ -7,6 +7,7 @@
 #include "platform/dos/dos_name.h"
 #include "platform/dos/dos_services.h"
 #include "platform/pc/screen_rect.h"
+#include "platform/pc/virtual_pc.h"
 #include "session/door_session.h"
 #include "term/ansi_color.h"
 #include "term/door_output.h"
@@ -47,6 +48,7 @@ void DosShell() {
   local.WriteLine("Type EXIT to return to the door.....");
   local.Refresh();
 
+  platform::DrainComLinks(2000);  // the caller reads the message while the shell runs
   platform::TheProgramRunner().Run(platform::MapDosName(platform::CommandInterpreter()));
 
   platform::SelectDrive(drive);

@@ -65,7 +65,7 @@ class FdLink : public SerialLink {
 
   std::unique_ptr<TelnetFilter> telnet_;
   std::unique_ptr<RawTerminal> in_mode_, out_mode_;  // out_mode_ is given back first
-  bool after_cr_ = false;  // the last byte taken in was a CR
+  bool after_cr_ = false;                            // the last byte taken in was a CR
   bool utf8_ = false;
   Utf8Decoder decoder_;
   std::deque<std::uint8_t> input_;

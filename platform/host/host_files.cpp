@@ -15,11 +15,21 @@ namespace platform {
 int OpenHostFile(const std::string& path, FileAccess access, UniqueFd& file) {
   int flags = O_CLOEXEC;
   switch (access) {
-    case FileAccess::kRead: flags |= O_RDONLY; break;
-    case FileAccess::kReadWrite: flags |= O_RDWR; break;
-    case FileAccess::kCreate: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
-    case FileAccess::kAppend: flags |= O_RDWR | O_APPEND; break;
-    case FileAccess::kAppendOrCreate: flags |= O_RDWR | O_APPEND | O_CREAT; break;
+    case FileAccess::kRead:
+      flags |= O_RDONLY;
+      break;
+    case FileAccess::kReadWrite:
+      flags |= O_RDWR;
+      break;
+    case FileAccess::kCreate:
+      flags |= O_WRONLY | O_CREAT | O_TRUNC;
+      break;
+    case FileAccess::kAppend:
+      flags |= O_RDWR | O_APPEND;
+      break;
+    case FileAccess::kAppendOrCreate:
+      flags |= O_RDWR | O_APPEND | O_CREAT;
+      break;
   }
   const int fd = ::open(path.c_str(), flags, 0666);
   if (fd < 0) return errno;

@@ -11,12 +11,12 @@ namespace platform::uart {
 inline constexpr std::uint16_t kData = 0;             // receive buffer / transmit holding
 inline constexpr std::uint16_t kInterruptEnable = 1;  // IER
 inline constexpr std::uint16_t kDivisorLow = 0, kDivisorHigh = 1;
-inline constexpr std::uint16_t kInterruptId = 2;  // IIR, read
-inline constexpr std::uint16_t kFifoControl = 2;  // FCR, write
-inline constexpr std::uint16_t kLineControl = 3;  // LCR
+inline constexpr std::uint16_t kInterruptId = 2;   // IIR, read
+inline constexpr std::uint16_t kFifoControl = 2;   // FCR, write
+inline constexpr std::uint16_t kLineControl = 3;   // LCR
 inline constexpr std::uint16_t kModemControl = 4;  // MCR
-inline constexpr std::uint16_t kLineStatus = 5;   // LSR
-inline constexpr std::uint16_t kModemStatus = 6;  // MSR
+inline constexpr std::uint16_t kLineStatus = 5;    // LSR
+inline constexpr std::uint16_t kModemStatus = 6;   // MSR
 inline constexpr std::uint16_t kScratch = 7;
 
 // IER

@@ -96,6 +96,13 @@ SerialLink* ComLink(int port) {
   return machine->links[port - 1].get();
 }
 
+void DrainComLinks(int max_ms) {
+  if (machine == nullptr) return;
+  for (auto& link : machine->links) {
+    if (link) link->Drain(max_ms);
+  }
+}
+
 void ServiceDevices(ServicePoint point) {
   if (machine == nullptr) return;
   if (point == ServicePoint::kBusy) {

@@ -49,5 +49,8 @@ enum class ServicePoint {
 // Moves input from the links into the UARTs, output from the links to the
 // host, and delivers the interrupts that result.
 void ServiceDevices(ServicePoint point);
+// Sends what the links hold, waiting up to max_ms for each to take it: before
+// the door stops serving them for a while (the shell).
+void DrainComLinks(int max_ms);
 
 }  // namespace platform

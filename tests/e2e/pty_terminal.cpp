@@ -47,13 +47,17 @@ PtyTerminal::~PtyTerminal() {
   vterm_free(vterm_);
 }
 
-void PtyTerminal::Start(const std::vector<std::string>& argv, const std::string& cwd) {
+void PtyTerminal::Start(const std::vector<std::string>& argv, const std::string& cwd,
+                        const std::vector<std::pair<int, int>>& child_fds) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows_);
   size.ws_col = static_cast<unsigned short>(columns_);
   pid_ = forkpty(&master_, nullptr, nullptr, &size);
   if (pid_ < 0) throw std::runtime_error("forkpty failed");
   if (pid_ == 0) {
+    for (const auto& [number, fd] : child_fds) {
+      if (dup2(fd, number) < 0) _exit(126);
+    }
     if (chdir(cwd.c_str()) != 0) _exit(126);
     setenv("TERM", "xterm-256color", 1);
     setenv("LANG", "C.UTF-8", 1);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct VTerm;
@@ -22,7 +23,12 @@ class PtyTerminal {
   PtyTerminal& operator=(const PtyTerminal&) = delete;
 
   // Starts argv[0] with the pty as its controlling terminal, in directory cwd.
-  void Start(const std::vector<std::string>& argv, const std::string& cwd);
+  // child_fds: descriptors placed in the child (its number, the test's
+  // descriptor) instead of the pty, such as a caller's socket on 0 and 1.
+  void Start(const std::vector<std::string>& argv, const std::string& cwd,
+             const std::vector<std::pair<int, int>>& child_fds = {});
+  // The pty's master side, whose settings are the terminal's.
+  int master() const { return master_; }
   void Send(std::string_view bytes);
 
   // Feeds the terminal until the predicate holds or the time runs out.

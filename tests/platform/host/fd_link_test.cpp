@@ -53,4 +53,24 @@ TEST_F(FdLinkTest, DroppingDtrEndsTheConnectionAfterTheLastBytes) {
   EXPECT_EQ(recv(fds_[1], &byte, 1, 0), 0);  // the end of the stream
 }
 
+// Terminals send Enter as CR, CR NUL or CR LF; with telnet or without, it
+// arrives as one CR, so a wrong answer and then YES read as two lines.
+TEST_F(FdLinkTest, EnterIsOneCrInEveryForm) {
+  for (bool telnet : {false, true}) {
+    for (std::string enter : {std::string("\r"), std::string("\r\0", 2), std::string("\r\n")}) {
+      SCOPED_TRACE(std::string(telnet ? "telnet, " : "raw, ") + std::to_string(enter.size()));
+      int fds[2];
+      ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+      platform::FdLink link(platform::UniqueFd(fds[0]), telnet);
+      const std::string typed = "NO" + enter + "YES" + enter + "a\n";
+      ASSERT_EQ(send(fds[1], typed.data(), typed.size(), 0), static_cast<ssize_t>(typed.size()));
+      link.Fetch();
+      std::string got;
+      while (link.InputReady()) got += static_cast<char>(link.TakeInput());
+      EXPECT_EQ(got, "NO\rYES\ra\n");  // a lone LF stays itself
+      close(fds[1]);
+    }
+  }
+}
+
 }  // namespace

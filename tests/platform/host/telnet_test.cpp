@@ -22,7 +22,7 @@ TEST(TelnetFilterTest, CommandsAreTakenOutOfTheInput) {
       {"CR LF", "a\r\nb", "a\rb", ""},
       {"LF alone stays", "a\nb", "a\nb", ""},
       {"two-byte command", iac + "\xF1" + "z", "z", ""},  // NOP
-      {"subnegotiation", iac + "\xFA\x18\x00xterm" + iac + "\xF0ok", "ok", ""},
+      {"subnegotiation", iac + std::string("\xFA\x18\x00xterm", 8) + iac + "\xF0ok", "ok", ""},
       {"DO an offered option", iac + "\xFD\x01", "", ""},
       {"DO something else", iac + "\xFD\x18", "", iac + "\xFC\x18"},
       {"WILL something", iac + "\xFB\x1F" + iac + "\xFB\x1F", "",
