@@ -54,12 +54,11 @@ int main(int argc, char** argv) {
   // headless when the caller's link is the terminal, and then says nothing
   // on a standard error that is that terminal too.
   platform::SetPortsReadyHook([&] {
-    if (command_line.options.check || command_line.options.local == door::HostOptions::Local::kNone)
-      return;
-    if (!caller_on_terminal) {
+    if (command_line.options.check) return;
+    if (caller_on_terminal) {
+      if (platform::ControllingTerminalIs(platform::kStandardError)) console.SilenceMessages();
+    } else if (command_line.options.local != door::HostOptions::Local::kNone) {
       console.OpenDisplay();
-    } else if (platform::ControllingTerminalIs(platform::kStandardError)) {
-      console.SilenceMessages();
     }
   });
 

@@ -1,5 +1,7 @@
 #include "session/door_session.h"
 
+#include <algorithm>
+
 #include "platform/dos/clock.h"
 
 namespace session {
@@ -11,6 +13,11 @@ void ResetDoorSession() {
 }
 
 std::int16_t MinutesOn() {
+  if (DoorSession.LogonMonotonicMicros != 0) {
+    const std::uint64_t elapsed =
+        platform::TheClock().MonotonicMicros() - DoorSession.LogonMonotonicMicros;
+    return static_cast<std::int16_t>(std::min<std::uint64_t>(elapsed / 60000000u, 32767));
+  }
   platform::TimeOfDay now = platform::TheClock().Now();
   std::int32_t start = DoorSession.LogonTime.Hour * 3600 + DoorSession.LogonTime.Minute * 60 +
                        DoorSession.LogonTime.Second;

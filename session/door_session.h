@@ -32,6 +32,10 @@ struct DoorSessionRecord {
   std::int16_t ComIrq = 0;   // 0: the port's standard line
   std::int16_t ComPort = 0;  // 1 to 4; anything else: no port
   LogonTimeOfDay LogonTime;
+  // The monotonic clock at logon, so that a clock set back or forward (the
+  // end of summer time, a time server's step) moves no minute; 0 when only
+  // LogonTime is known.
+  std::uint64_t LogonMonotonicMicros = 0;
 };
 
 extern DoorSessionRecord DoorSession;
@@ -39,7 +43,8 @@ extern DoorSessionRecord DoorSession;
 // Back to the values at program load (for tests that run several sessions).
 void ResetDoorSession();
 
-// Whole minutes since LogonTime, across midnight.
+// Whole minutes since logon: by the monotonic clock when the start was
+// noted on it, else since LogonTime, across midnight.
 std::int16_t MinutesOn();
 // MinutesAllowed minus MinutesOn; may be zero or negative.
 std::int16_t MinutesLeft();

@@ -1,5 +1,7 @@
 #include "session/door_start.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "comm/uart.h"
@@ -69,6 +71,8 @@ void DoorStart() {
                      0, 1);
 
   platform::TimeOfDay now = platform::TheClock().Now();
+  DoorSession.LogonMonotonicMicros =
+      std::max<std::uint64_t>(platform::TheClock().MonotonicMicros(), 1);
   DoorSession.LogonTime = {static_cast<std::uint16_t>(now.hour),
                            static_cast<std::uint16_t>(now.minute),
                            static_cast<std::uint16_t>(now.second)};

@@ -78,28 +78,36 @@ std::string Cp437ToUtf8(std::string_view bytes) {
   return out;
 }
 
-std::optional<char32_t> Utf8Decoder::Feed(std::uint8_t byte) {
+Utf8Decoder::Decoded Utf8Decoder::Feed(std::uint8_t byte) {
+  Decoded out;
   if (remaining_ > 0 && (byte & 0xC0) == 0x80) {
     code_point_ = (code_point_ << 6) | (byte & 0x3F);
-    if (--remaining_ == 0) return code_point_;
-    return std::nullopt;
+    if (--remaining_ == 0) {
+      // An overlong form, a surrogate or a value past Unicode is no character.
+      static constexpr char32_t kLeast[4] = {0, 0x80, 0x800, 0x10000};
+      const bool valid = code_point_ >= kLeast[length_] && code_point_ <= 0x10FFFF &&
+                         !(code_point_ >= 0xD800 && code_point_ <= 0xDFFF);
+      out.Add(valid ? code_point_ : 0xFFFD);
+    }
+    return out;
   }
-  const bool broken = remaining_ > 0;
+  if (remaining_ > 0) out.Add(0xFFFD);  // the sequence before this byte was cut
   remaining_ = 0;
-  if (byte < 0x80) return broken ? std::optional<char32_t>(0xFFFD) : byte;
-  if ((byte & 0xE0) == 0xC0) {
+  if (byte < 0x80) {
+    out.Add(byte);
+  } else if ((byte & 0xE0) == 0xC0) {
     code_point_ = byte & 0x1F;
-    remaining_ = 1;
+    remaining_ = length_ = 1;
   } else if ((byte & 0xF0) == 0xE0) {
     code_point_ = byte & 0x0F;
-    remaining_ = 2;
+    remaining_ = length_ = 2;
   } else if ((byte & 0xF8) == 0xF0) {
     code_point_ = byte & 0x07;
-    remaining_ = 3;
+    remaining_ = length_ = 3;
   } else {
-    return 0xFFFD;
+    out.Add(0xFFFD);
   }
-  return std::nullopt;
+  return out;
 }
 
 }  // namespace platform

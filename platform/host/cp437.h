@@ -22,15 +22,26 @@ void AppendUtf8(std::string& out, char32_t code_point);
 // The UTF-8 text of code page 437 bytes, every byte as its glyph.
 std::string Cp437ToUtf8(std::string_view bytes);
 
-// Decodes UTF-8 one byte at a time; a malformed sequence gives U+FFFD.
+// Decodes UTF-8 one byte at a time. Nothing is lost: a malformed or cut
+// sequence gives U+FFFD, and a byte that shows a sequence broken is then
+// decoded on its own.
 class Utf8Decoder {
  public:
-  // The code point that this byte completes, if any.
-  std::optional<char32_t> Feed(std::uint8_t byte);
+  struct Decoded {
+    char32_t code_points[2] = {};
+    int count = 0;
+    void Add(char32_t c) { code_points[count++] = c; }
+    const char32_t* begin() const { return code_points; }
+    const char32_t* end() const { return code_points + count; }
+  };
+  // The code points this byte completes: none, one, or a U+FFFD for the
+  // sequence it broke and then its own.
+  Decoded Feed(std::uint8_t byte);
 
  private:
   char32_t code_point_ = 0;
   int remaining_ = 0;
+  int length_ = 0;  // continuation bytes of the sequence under way
 };
 
 }  // namespace platform

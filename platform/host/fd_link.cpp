@@ -66,6 +66,9 @@ void FdLink::Hangup() {
   if (out_is_socket_) {
     ::shutdown(out_fd_.get(), SHUT_RDWR);
   } else if (!owns()) {
+    // The terminal gets its settings back while it is still open here.
+    out_mode_.reset();
+    in_mode_.reset();
     ::close(out_fd_.get());  // standard output: the caller sees the end of the stream
   }
 }
@@ -105,8 +108,8 @@ void FdLink::TakeIn(std::string_view data) {
     if (follows_cr && (byte == 0 || byte == '\n')) continue;
     if (!utf8_) {
       input_.push_back(byte);
-    } else if (std::optional<char32_t> glyph = decoder_.Feed(byte)) {
-      input_.push_back(UnicodeToCp437(*glyph));
+    } else {
+      for (char32_t glyph : decoder_.Feed(byte)) input_.push_back(UnicodeToCp437(glyph));
     }
   }
 }

@@ -14,6 +14,11 @@ HeadlessConsoleDevice::~HeadlessConsoleDevice() {
 }
 
 std::optional<int> HeadlessConsoleDevice::PollKey() {
+  if (!typed_.empty()) {
+    const int key = typed_.front();
+    typed_.pop_front();
+    return key;
+  }
   if (!key_fd_.valid()) return std::nullopt;
   pollfd p{key_fd_.get(), POLLIN, 0};
   if (::poll(&p, 1, 0) <= 0) return std::nullopt;
@@ -26,9 +31,8 @@ std::optional<int> HeadlessConsoleDevice::PollKey() {
       return std::nullopt;
     }
     // Typed text is UTF-8; the programs take code page 437.
-    if (std::optional<char32_t> c = decoder_.Feed(byte)) {
-      return *c == '\n' ? '\r' : UnicodeToCp437(*c);
-    }
+    for (char32_t c : decoder_.Feed(byte)) typed_.push_back(c == '\n' ? '\r' : UnicodeToCp437(c));
+    if (!typed_.empty()) return PollKey();
     pollfd more{key_fd_.get(), POLLIN, 0};
     if (::poll(&more, 1, 0) <= 0) return std::nullopt;
   }

@@ -4,6 +4,7 @@
 // without, only the sysop's messages, nothing of the caller's screen.
 #pragma once
 
+#include <deque>
 #include <string>
 
 #include "platform/dos/console_device.h"
@@ -38,6 +39,7 @@ class HeadlessConsoleDevice : public ConsoleDevice {
   BorrowedFd key_fd_;
   bool line_console_;
   Utf8Decoder decoder_;
+  std::deque<int> typed_;  // keys decoded and not yet taken
   bool silent_ = false;
   std::string text_;
 };

@@ -4,10 +4,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "e2e/pty_terminal.h"
@@ -87,41 +90,82 @@ TEST_F(BoardLinkE2E, TheShellIsTheSysopsWhileTheCallerIsOnStandardIo) {
   EXPECT_FALSE(std::filesystem::exists(dir_.Path("caller-was-here")));
 }
 
+// The settings a new pty starts with, as the board's pty had them.
+termios NewPtySettings() {
+  int master = -1, slave = -1;
+  termios mode{};
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) == 0) tcgetattr(master, &mode);
+  close(master);
+  close(slave);
+  return mode;
+}
+
+bool SameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
 // A board that runs the door on the caller's pty (WWIV's and Magicka's STDIO
 // modes, ENiGMA's io: stdio), by standard I/O or by a DOOR32.SYS handle 0:
 // the caller gets no byte of the sysop's screen and no sysop key, YES and
-// Enter are accepted, and the pty is left as it was found.
+// Enter are accepted, and the pty is left as it was found however the door
+// ends.
 TEST_F(BoardLinkE2E, OnTheCallersOwnPtyTheDoorIsHeadlessAndGivesThePtyBack) {
   struct Launch {
     const char* name;
     bool door32;
     const char* com;
   };
-  for (const Launch& launch :
-       {Launch{"stdio", false, "--com=stdio"}, Launch{"fd:0", false, "--com=fd:0"},
-        Launch{"DOOR32 handle 0", true, nullptr}}) {
-    SCOPED_TRACE(launch.name);
-    if (launch.door32) {
-      UseDoor32(0);
-    } else {
-      UseDoorSys();
+  enum class End { kYes, kRefusal, kTerminated };
+  const termios fresh = NewPtySettings();
+  for (const Launch& launch : {Launch{"stdio", false, "--com=stdio"},
+                               Launch{"fd:0", false, "--com=fd:0"},
+                               Launch{"DOOR32 handle 0", true, nullptr}}) {
+    for (End end : {End::kYes, End::kRefusal, End::kTerminated}) {
+      SCOPED_TRACE(std::string(launch.name) + ", end " + std::to_string(static_cast<int>(end)));
+      if (launch.door32) {
+        UseDoor32(0);
+      } else {
+        UseDoorSys();
+      }
+      std::filesystem::remove(dir_.Path("QUORVEL.LOG"));
+      setenv("COMSPEC", "/bin/sh", 1);
+      PtyTerminal caller;
+      std::vector<std::string> args = {QUORVEL_BINARY, "door.cfg"};
+      if (launch.com) args.push_back(launch.com);
+      caller.Start(args, dir_.path());
+      ASSERT_TRUE(caller.WaitForText("The rules of the board.")) << caller.ScreenText();
+      caller.Send(kAltD);  // a caller's ESC d is no sysop key
+      caller.Send("NO\r");  // a wrong answer, then the real one
+      if (end == End::kYes) caller.Send("YES\r");
+      if (end == End::kRefusal) {
+        caller.Send("NO!\r");
+        EXPECT_TRUE(caller.WaitForText("Goodbye.")) << caller.ScreenText();
+        caller.Send(" ");
+      }
+      if (end == End::kTerminated) {
+        // The answer field is asked again: the cursor goes to it a third time.
+        EXPECT_TRUE(caller.WaitUntil([&] {
+          const std::string& got = caller.Received();
+          int places = 0;
+          for (std::size_t at = got.find("\x1B[22;75H"); at != std::string::npos;
+               at = got.find("\x1B[22;75H", at + 1))
+            ++places;
+          return places >= 3;
+        }));
+        caller.Signal(SIGTERM);
+      }
+      EXPECT_EQ(caller.WaitExit(), 0) << caller.ScreenText();
+      EXPECT_EQ(caller.Received().find("\x1B[?1049h"), std::string::npos);  // no sysop screen
+      EXPECT_EQ(caller.ScreenText().find("Type EXIT"), std::string::npos) << caller.ScreenText();
+      EXPECT_EQ(caller.ScreenText().find("For Help"), std::string::npos) << caller.ScreenText();
+      if (end == End::kYes) {
+        EXPECT_NE(Log().find("has agreed to disclaimer terms."), std::string::npos) << Log();
+      }
+      termios after{};
+      ASSERT_EQ(tcgetattr(caller.master(), &after), 0);
+      EXPECT_TRUE(SameSettings(after, fresh));
     }
-    std::filesystem::remove(dir_.Path("QUORVEL.LOG"));
-    setenv("COMSPEC", "/bin/sh", 1);
-    PtyTerminal caller;
-    std::vector<std::string> args = {QUORVEL_BINARY, "door.cfg"};
-    if (launch.com) args.push_back(launch.com);
-    caller.Start(args, dir_.path());
-    termios before{};
-    ASSERT_TRUE(caller.WaitForText("The rules of the board.")) << caller.ScreenText();
-    ASSERT_EQ(tcgetattr(caller.master(), &before), 0);
-    caller.Send(kAltD);  // a caller's ESC d is no sysop key
-    caller.Send("NO\r");
-    caller.Send("YES\r");
-    EXPECT_EQ(caller.WaitExit(), 0) << caller.ScreenText();
-    EXPECT_EQ(caller.ScreenText().find("Type EXIT"), std::string::npos) << caller.ScreenText();
-    EXPECT_EQ(caller.ScreenText().find("For Help"), std::string::npos) << caller.ScreenText();
-    EXPECT_NE(Log().find("has agreed to disclaimer terms."), std::string::npos) << Log();
   }
 }
 

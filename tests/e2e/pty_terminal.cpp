@@ -84,7 +84,16 @@ void PtyTerminal::Pump(int timeout_ms) {
   if (::poll(&p, 1, timeout_ms) <= 0) return;
   char buffer[4096];
   ssize_t n = ::read(master_, buffer, sizeof buffer);
-  if (n > 0) vterm_input_write(vterm_, buffer, static_cast<size_t>(n));
+  if (n > 0) Take(buffer, static_cast<std::size_t>(n));
+}
+
+void PtyTerminal::Take(const char* bytes, std::size_t size) {
+  received_.append(bytes, size);
+  vterm_input_write(vterm_, bytes, size);
+}
+
+void PtyTerminal::Signal(int number) {
+  if (pid_ > 0) ::kill(pid_, number);
 }
 
 bool PtyTerminal::WaitUntil(const std::function<bool()>& done, int timeout_ms) {
@@ -142,7 +151,7 @@ int PtyTerminal::WaitExit(int timeout_ms) {
         char buffer[4096];
         ssize_t n = ::read(master_, buffer, sizeof buffer);
         if (n <= 0) break;
-        vterm_input_write(vterm_, buffer, static_cast<size_t>(n));
+        Take(buffer, static_cast<std::size_t>(n));
       }
       exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
       return exit_code_;

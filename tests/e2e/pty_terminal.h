@@ -41,14 +41,19 @@ class PtyTerminal {
 
   // Waits for the program to end; its exit code, or -1 when it did not end.
   int WaitExit(int timeout_ms = 5000);
+  void Signal(int number);
+  // Every byte the program sent to the terminal so far.
+  const std::string& Received() const { return received_; }
 
  private:
   void Pump(int timeout_ms);
+  void Take(const char* bytes, std::size_t size);
 
   int rows_, columns_;
   int master_ = -1;
   pid_t pid_ = -1;
   int exit_code_ = -1;
+  std::string received_;
   VTerm* vterm_ = nullptr;
   VTermScreen* screen_ = nullptr;
 };

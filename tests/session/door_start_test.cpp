@@ -113,6 +113,26 @@ TEST_F(DoorStartTest, MinutesOnCountsWholeMinutesAcrossMidnight) {
   EXPECT_EQ(session::MinutesLeft(), -1);
 }
 
+// The host's clock may be set back or forward while a caller is on (the end
+// of summer time, a time server's step): the minutes on do not jump.
+TEST_F(DoorStartTest, MinutesOnFollowTimeThatPassedNotTheClockFace) {
+  clock_.SetTime(2, 30, 0);
+  DoorSession.MinutesAllowed = 60;
+  SetCommandLine({"door.cfg", "/L"});
+  dir_.Write("door.cfg", "GAP\r\n.\r\nBBS\r\nSysop\r\n0\r\n");
+  keyboard_.Type("Mary\r");
+  EXPECT_EQ(Run([&] {
+              session::DoorStart();
+              clock_.SetTime(1, 30, 0);  // an hour back
+              EXPECT_EQ(session::MinutesOn(), 0);
+              EXPECT_EQ(session::MinutesLeft(), 60);
+              clock_.AdvanceSeconds(61);
+              clock_.SetTime(3, 45, 0);  // and forward
+              EXPECT_EQ(session::MinutesOn(), 1);
+            }),
+            0);
+}
+
 TEST_F(DoorStartTest, CheckModeReportsAndEnds) {
   session::SetStartMode(session::StartMode::kCheck);
   testing::internal::CaptureStdout();

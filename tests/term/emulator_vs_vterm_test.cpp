@@ -64,7 +64,9 @@ std::string ArtText(const std::filesystem::path& file) {
 
 TEST_F(EmulatorVsVtermTest, RealWorldAnsiArt) {
   const std::filesystem::path dir = SHARED_ANSI_DIR;
-  ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir;
+  // The art collection sits beside the repository, not in it: a clone alone
+  // has no art to compare.
+  if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no art at " << dir;
   std::size_t files = 0, compared = 0, total = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     if (entry.path().extension() != ".ans") continue;

@@ -26,3 +26,32 @@ TEST(Cp437Test, KnownGlyphs) {
 }
 
 }  // namespace
+
+// What a caller's UTF-8 terminal sends: each broken or cut sequence gives
+// one U+FFFD and the byte that broke it still counts.
+TEST(Utf8DecoderTest, LosesNothingAndMarksEveryBrokenSequence) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::u32string code_points;
+  };
+  const Case cases[] = {
+      {"whole sequences", "\xC3\xA9\r\xE2\x96\x88", U"\u00E9\r\u2588"},
+      {"cut by ASCII", "\xC3\x41\x0D", U"\uFFFD" U"A\r"},
+      {"cut by a lead byte", "\xC3\xC3\xA9", U"\uFFFD\u00E9"},
+      {"three-byte cut short", "\xE2\x94Y", U"\uFFFD" U"Y"},
+      {"stray continuation", "\x80x", U"\uFFFD" U"x"},
+      {"bytes never in UTF-8", "\xFF\xFE", U"\uFFFD\uFFFD"},
+      {"overlong forms are no characters", "\xC1\x87\xE0\x80\x8D", U"\uFFFD\uFFFD"},
+      {"a surrogate", "\xED\xA0\x80", U"\uFFFD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::Utf8Decoder decoder;
+    std::u32string got;
+    for (char byte : c.bytes) {
+      for (char32_t code_point : decoder.Feed(static_cast<std::uint8_t>(byte))) got += code_point;
+    }
+    EXPECT_EQ(got, c.code_points);
+  }
+}
