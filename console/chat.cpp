@@ -112,17 +112,18 @@ void SplitScreenChat() {
   int active = kSysopColour;
   platform::Console& local = platform::TheConsole();
   for (;;) {
-    if (local.KeyPressed()) {
-      const std::uint8_t c = term::DoorGetKey();
-      if (c == 0 || c == kFormFeed) continue;
-      MakeActive(active, sysop_side);
-      if (c == kEsc) return;
-      SideRules(sysop_side, c);
-    } else if (Remote() && comm::ComCharReady()) {
+    if (local.KeyPressed() || (Remote() && comm::ComCharReady())) {
       const std::uint8_t c = term::DoorGetKey();
       if (c == kFormFeed) continue;
-      MakeActive(active, caller_side);
-      SideRules(caller_side, c);
+      if (term::LastKeyFromSysop()) {
+        if (c == 0) continue;
+        MakeActive(active, sysop_side);
+        if (c == kEsc) return;  // only the sysop's ESC ends chat
+        SideRules(sysop_side, c);
+      } else {
+        MakeActive(active, caller_side);
+        SideRules(caller_side, c);
+      }
     } else {
       // A caller who hangs up while nobody types ends the door now, not at
       // the sysop's next key.

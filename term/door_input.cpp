@@ -40,6 +40,14 @@ void EndForLostCarrier() {
   EndSession("Loss of Carrier Detected!  Returning to BBS!", false);
 }
 
+namespace {
+bool last_key_from_sysop = false;
+}  // namespace
+
+bool LastKeyFromSysop() {
+  return last_key_from_sysop;
+}
+
 std::uint8_t DoorGetKey() {
   platform::Console& local = platform::TheConsole();
   const bool remote = session::DoorSession.BaudRate != 0;
@@ -63,9 +71,13 @@ std::uint8_t DoorGetKey() {
     }
 
     if (local.KeyPressed()) {
-      if (std::uint8_t key = console::SysopKey(); key != 0) return key;
+      if (std::uint8_t key = console::SysopKey(); key != 0) {
+        last_key_from_sysop = true;
+        return key;
+      }
       continue;
     }
+    last_key_from_sysop = false;
     return comm::ComGetChar();
   }
 }

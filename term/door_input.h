@@ -12,6 +12,9 @@ namespace term {
 // the program on a lost carrier, three minutes without a key, or when the
 // caller's time is used up.
 std::uint8_t DoorGetKey();
+// Whether the key DoorGetKey gave last was typed at the sysop's keyboard
+// (a hot key in between may leave the caller's key to come first).
+bool LastKeyFromSysop();
 
 // The carrier message at row 23 and the end of the program.
 [[noreturn]] void EndForLostCarrier();

@@ -139,6 +139,24 @@ TEST_F(ChatTest, TheCallersEscIsACharacterAndTheSysopsEndsChat) {
   EXPECT_EQ(platform::TheConsole().Attribute(), 0x1E);
 }
 
+// A hot key inside chat leaves the caller's keys to come first: the caller's
+// ESC is still the caller's, and only the sysop's ends chat.
+TEST_F(ChatTest, AfterAHotKeyTheCallersEscStaysACharacter) {
+  keyboard_.PressExtended(console::kScanF10);
+  keyboard_.PressExtended(console::kScanF6);
+  keyboard_.Hold(40);
+  keyboard_.PressExtended(console::kScanAltD);
+  keyboard_.Type("\x1B");
+  link()->CallerSends(
+      "\x1B"
+      "B");
+  ASSERT_EQ(Run([] { console::SysopKey(); }), 0);
+  EXPECT_EQ(local_rows_.at(11),
+            "\x1B"
+            "B");
+  EXPECT_FALSE(console::InChat);
+}
+
 class LineChatTest : public ChatTest {
  protected:
   LineChatTest() { DoorSession.AnsiGraphics = false; }
