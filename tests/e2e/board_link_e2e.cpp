@@ -3,8 +3,8 @@
 // sysop is at a terminal, and the caller on the door's own controlling pty.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <pty.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -118,9 +118,9 @@ TEST_F(BoardLinkE2E, OnTheCallersOwnPtyTheDoorIsHeadlessAndGivesThePtyBack) {
   };
   enum class End { kYes, kRefusal, kTerminated };
   const termios fresh = NewPtySettings();
-  for (const Launch& launch : {Launch{"stdio", false, "--com=stdio"},
-                               Launch{"fd:0", false, "--com=fd:0"},
-                               Launch{"DOOR32 handle 0", true, nullptr}}) {
+  for (const Launch& launch :
+       {Launch{"stdio", false, "--com=stdio"}, Launch{"fd:0", false, "--com=fd:0"},
+        Launch{"DOOR32 handle 0", true, nullptr}}) {
     for (End end : {End::kYes, End::kRefusal, End::kTerminated}) {
       SCOPED_TRACE(std::string(launch.name) + ", end " + std::to_string(static_cast<int>(end)));
       if (launch.door32) {
@@ -135,7 +135,7 @@ TEST_F(BoardLinkE2E, OnTheCallersOwnPtyTheDoorIsHeadlessAndGivesThePtyBack) {
       if (launch.com) args.push_back(launch.com);
       caller.Start(args, dir_.path());
       ASSERT_TRUE(caller.WaitForText("The rules of the board.")) << caller.ScreenText();
-      caller.Send(kAltD);  // a caller's ESC d is no sysop key
+      caller.Send(kAltD);   // a caller's ESC d is no sysop key
       caller.Send("NO\r");  // a wrong answer, then the real one
       if (end == End::kYes) caller.Send("YES\r");
       if (end == End::kRefusal) {
@@ -186,6 +186,39 @@ TEST_F(BoardLinkE2E, TheBoardsSocketKeepsItsFlags) {
     }
     EXPECT_EQ(door.WaitExit(5000), 0);
     EXPECT_EQ(fcntl(caller_[1], F_GETFL), flags);
+  }
+}
+
+// Enter as terminals send it, on each kind of link: a wrong answer, then YES,
+// is accepted and logged.
+TEST_F(BoardLinkE2E, EnterInEveryFormOnEveryLink) {
+  UseDoorSys();
+  struct Link {
+    const char* name;
+    std::vector<std::string> options;
+    std::vector<std::pair<int, int>> fds;
+  };
+  const Link links[] = {
+      {"socket", {"--com=fd:3"}, {{3, caller_[1]}}},
+      {"telnet socket", {"--com=fd:3", "--telnet"}, {{3, caller_[1]}}},
+      {"standard I/O", {"--com=stdio"}, {{0, caller_[1]}, {1, caller_[1]}}},
+  };
+  for (const Link& link : links) {
+    for (const auto& [enter_name, enter] : {std::pair<const char*, std::string>{"CR", "\r"},
+                                            {"CR NUL", std::string("\r\0", 2)},
+                                            {"CR LF", "\r\n"}}) {
+      SCOPED_TRACE(std::string(link.name) + ", " + enter_name);
+      std::filesystem::remove(dir_.Path("QUORVEL.LOG"));
+      std::vector<std::string> args = {"door.cfg", "--local=none"};
+      args.insert(args.end(), link.options.begin(), link.options.end());
+      testing_support::RemoteDoor door(args, dir_.path(), link.fds);
+      ReadUntil(caller_[0], "The rules of the board.", 5000);
+      Send(caller_[0], "NO" + enter);
+      Send(caller_[0], "YES" + enter);
+      EXPECT_EQ(door.WaitExit(5000), 0);
+      EXPECT_NE(Log().find("has agreed to disclaimer terms."), std::string::npos) << Log();
+      ReadUntil(caller_[0], "\x01never", 100);  // what is left of this run
+    }
   }
 }
 
