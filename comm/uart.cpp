@@ -3,9 +3,11 @@
 #include <array>
 
 #include "platform/dos/clock.h"
+#include "platform/dos/program_end.h"
 #include "platform/dos/spin_wait.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/port_bus.h"
+#include "platform/host/signals.h"
 #include "platform/pc/uart_registers.h"
 #include "session/door_session.h"
 
@@ -46,7 +48,15 @@ struct Driver {
   bool xoff_received = false;
   // The ring was full: the receive interrupt is off until there is room.
   bool receive_paused = false;
+  // Ticks that output has waited since a byte last went out; a stalled
+  // caller's output is given up for the rest of the run.
+  int stalled_ticks = 0;
+  bool stalled = false;
 };
+
+// Three minutes, the inactivity limit: output that makes no progress for so
+// long (XOFF held, or a link that takes nothing) is a caller who is gone.
+constexpr int kStallTicks = 3 * 60 * 1193182 / 65536;
 
 Driver driver;
 
@@ -57,16 +67,30 @@ void Out(std::uint16_t reg, std::uint8_t value) {
   platform::PortOut(static_cast<std::uint16_t>(driver.base + reg), value);
 }
 
-// Waits for a modem or line status bit, counting tick changes against the
-// byte's budget; false when the budget runs out.
+// One pass of a wait for the caller's side, counting tick changes against
+// the byte's budget (when it has one) and the stall limit. False when the
+// wait must end: the budget is used up, the caller has stalled (the door
+// then ends as on a lost carrier), or the program is ending anyway.
+bool KeepWaiting(std::uint16_t& noted_tick, int* budget) {
+  if (driver.stalled || platform::EndRequested()) return false;
+  const std::uint16_t tick = platform::TickCount();
+  if (tick != noted_tick) {
+    noted_tick = tick;
+    if (++driver.stalled_ticks >= kStallTicks) {
+      driver.stalled = true;
+      if (!platform::ExitStepRunning()) platform::EndProgram(0);
+      return false;
+    }
+    if (budget && --*budget <= 0) return false;
+  }
+  platform::SpinWait();
+  return true;
+}
+
+// Waits for a modem or line status bit; false when the wait ends without it.
 bool WaitForStatus(std::uint16_t reg, std::uint8_t bit, std::uint16_t& noted_tick, int& budget) {
   while ((In(reg) & bit) == 0) {
-    std::uint16_t tick = platform::TickCount();
-    if (tick != noted_tick) {
-      noted_tick = tick;
-      if (--budget <= 0) return false;
-    }
-    platform::SpinWait();
+    if (!KeepWaiting(noted_tick, &budget)) return false;
   }
   return true;
 }
@@ -204,18 +228,23 @@ void ComSetDtr(bool on) {
 }
 
 void ComPutChar(std::uint8_t byte) {
-  if (driver.base == 0) return;
+  if (driver.base == 0 || driver.stalled) return;
   std::uint16_t noted_tick = platform::TickCount();
   int budget = kSendTickBudget;
   Out(kModemControl, In(kModemControl) | kMcrDtr | kMcrRts | kMcrOut2);
   if (driver.cts_flow && !WaitForStatus(kModemStatus, kMsrCts, noted_tick, budget)) return;
   if (driver.xon_xoff_flow) {
-    while (driver.xoff_received && (In(kModemStatus) & kMsrDcd)) platform::SpinWait();
+    // The caller's XOFF holds output without a budget, but not past the
+    // stall limit or the program's end.
+    while (driver.xoff_received && (In(kModemStatus) & kMsrDcd)) {
+      if (!KeepWaiting(noted_tick, nullptr)) return;
+    }
   }
   if (!WaitForStatus(kLineStatus, kLsrThrEmpty, noted_tick, budget)) return;
   platform::DisableInterrupts();
   Out(kData, byte);
   platform::EnableInterrupts();
+  driver.stalled_ticks = 0;
 }
 
 void ComSendString(std::string_view text) {
@@ -257,17 +286,7 @@ bool ComPortOpen() {
 }
 
 void ResetComDriver() {
-  driver.open = false;
-  driver.base = 0;
-  driver.vector = 0;
-  driver.irq_mask = 0;
-  driver.controller = 0;
-  driver.second_controller = false;
-  driver.saved_vector = nullptr;
-  driver.read = 0;
-  driver.write = 0;
-  driver.xoff_received = false;
-  driver.receive_paused = false;
+  driver = Driver{};
 }
 
 }  // namespace comm

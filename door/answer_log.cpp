@@ -34,8 +34,12 @@ void AnswerLog::WriteRecord(const std::vector<std::string>& lines) {
     record += "\r\n";
   }
   platform::FileLock lock(file_.borrow());
-  if (!platform::WriteAll(file_.get(), record))
+  const std::int64_t start = platform::FileSize(file_.borrow());
+  if (start < 0 || !platform::WriteAll(file_.get(), record)) {
+    // A record is whole or absent: what went out of this one is taken back.
+    if (start >= 0) platform::TruncateFile(file_.borrow(), start);
     platform::FailUncheckedFileError(platform::kDiskWriteError, name_);
+  }
 }
 
 void AnswerLog::Close() {

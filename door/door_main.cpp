@@ -27,9 +27,20 @@ bool IsRefusal(const std::string& answer) {
   return answer == "NO!" || answer == "no!";
 }
 
+// A drop-file field as the log holds it: a control character (a line end,
+// Ctrl-Z, ESC, BEL, DEL) would forge or cut records, or act on the terminal
+// of whoever prints the log, so it becomes a blank.
+std::string LogField(std::string text) {
+  for (char& c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) c = ' ';
+  }
+  return text;
+}
+
 std::string CallerLine(const std::string& rest) {
-  return platform::Cut255(session::DoorSession.UserName + " calling from " +
-                          session::DoorSession.Location + rest);
+  return platform::Cut255(LogField(session::DoorSession.UserName) + " calling from " +
+                          LogField(session::DoorSession.Location) + rest);
 }
 
 std::string AskForAnswer() {

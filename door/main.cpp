@@ -9,6 +9,7 @@
 #include "platform/dos/program_end.h"
 #include "platform/host/host_console.h"
 #include "platform/host/signals.h"
+#include "platform/host/standard_descriptors.h"
 #include "platform/pc/link_factory.h"
 #include "platform/pc/virtual_pc.h"
 #include "session/door_start.h"
@@ -35,6 +36,7 @@ platform::HostConsole::Kind FirstConsoleKind(const door::CommandLine& command_li
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::OccupyStandardDescriptors();
   door::CommandLine command_line =
       door::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   platform::InstallSignalHandlers();

@@ -116,7 +116,7 @@ void RunWizard() {
   platform::TextWriter file;
   if (file_name.empty()) {
     file.AttachStandardOutput();
-  } else if (int error = file.Create(file_name); error != 0) {
+  } else if (int error = file.CreateReplacing(file_name); error != 0) {
     platform::FailUncheckedFileError(error, file_name);
   }
 

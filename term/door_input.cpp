@@ -55,7 +55,8 @@ std::uint8_t DoorGetKey() {
     std::int32_t period_start = SecondsNow();
     console::DrawStatusBar(false);
     int periods = 0;
-    if (remote && !comm::ComCarrier()) EndForLostCarrier();
+    // What the caller sent before hanging up is still an answer.
+    if (remote && !comm::ComCharReady() && !comm::ComCarrier()) EndForLostCarrier();
 
     while (!local.KeyPressed() && !(remote && comm::ComCharReady())) {
       if (SecondsSince(period_start) > 60) {

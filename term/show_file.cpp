@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "comm/uart.h"
 #include "platform/dos/dos_error.h"
 #include "platform/dos/text_file.h"
+#include "session/door_session.h"
 #include "term/door_input.h"
 #include "term/door_output.h"
 
@@ -16,12 +18,19 @@ void CheckRead(platform::TextReader& file, std::string_view name) {
   if (int error = file.TakeError(); error != 0) platform::FailUncheckedFileError(error, name);
 }
 
+// A caller who hangs up in the middle of a file, however long, ends the
+// door now.
+void CheckCarrier() {
+  if (session::DoorSession.BaudRate != 0 && !comm::ComCarrier()) EndForLostCarrier();
+}
+
 // Writes one line of the file. A line longer than 255 characters (rows of
 // ANSI art carry no line end) goes out whole, in pieces of at most 255.
 void ShowLine(platform::TextReader& file, std::string_view name) {
   std::string piece = file.ReadString();
   CheckRead(file, name);
   while (!file.AtLineEnd()) {
+    CheckCarrier();
     DoorWrite(piece);
     piece = file.ReadString();
     CheckRead(file, name);
@@ -61,6 +70,7 @@ void DoorShowFile(std::string_view file_name, bool paging) {
   int lines = 0;
   bool nonstop = false;
   do {
+    CheckCarrier();
     ShowLine(file, file_name);
     ++lines;
     if (paging && lines >= kLinesPerPage && !nonstop) {

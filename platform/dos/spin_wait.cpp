@@ -1,11 +1,13 @@
 #include "platform/dos/spin_wait.h"
 
 #include "platform/dos/clock.h"
+#include "platform/host/signals.h"
 #include "platform/pc/virtual_pc.h"
 
 namespace platform {
 
 void SpinWait() {
+  CheckPendingSignals();  // every polling loop can be ended
   TheClock().Sleep(1);
   ServiceDevices(ServicePoint::kBusy);
 }

@@ -2,12 +2,14 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "platform/dos/dos_error.h"
 #include "platform/dos/dos_name.h"
 #include "platform/dos/dos_number.h"
 #include "platform/dos/dos_string.h"
 #include "platform/host/host_files.h"
+#include "platform/host/signals.h"
 #include "platform/host/write_all.h"
 
 namespace platform {
@@ -59,6 +61,7 @@ void TextReader::Close() {
 
 bool TextReader::Refill() {
   if (at_end_ || !file_.valid()) return false;
+  CheckPendingSignals();  // a line may be gigabytes long: a termination still ends the door
   const std::ptrdiff_t got = ReadSome(file_.borrow(), buffer_.data(), buffer_.size());
   if (got <= 0) {
     if (got < 0 && error_ == 0) error_ = kDiskReadError;
@@ -159,7 +162,12 @@ int TextReader::TakeError() {
 
 // A writer that was never closed loses what its buffer holds, as a DOS
 // program that ends without closing a file does.
-TextWriter::~TextWriter() = default;
+TextWriter::~TextWriter() {
+  if (!temp_path_.empty()) {
+    owned_.reset();
+    RemoveFile(temp_path_);
+  }
+}
 
 int TextWriter::Create(std::string_view dos_name) {
   std::string path = MapDosName(dos_name);
@@ -168,6 +176,18 @@ int TextWriter::Create(std::string_view dos_name) {
   if (int error = OpenHostFile(path, FileAccess::kCreate, file))
     return DosErrorFromErrno(error, false);
   Start(std::move(file), dos_name);
+  return kNoError;
+}
+
+int TextWriter::CreateReplacing(std::string_view dos_name) {
+  std::string path = MapDosName(dos_name);
+  if (path.empty()) return kFileNotFound;
+  UniqueFd file;
+  std::string temp_path;
+  if (int error = CreateFileBeside(path, temp_path, file)) return DosErrorFromErrno(error, false);
+  Start(std::move(file), dos_name);
+  temp_path_ = temp_path;
+  final_path_ = path;
   return kNoError;
 }
 
@@ -222,6 +242,13 @@ void TextWriter::Close() {
   Flush();
   fd_ = BorrowedFd();
   if (CloseFile(owned_) != 0) FailUncheckedFileError(kDiskWriteError, name_);
+  if (!temp_path_.empty()) {
+    const std::string temp = std::exchange(temp_path_, {});
+    if (int error = ReplaceFile(temp, final_path_)) {
+      RemoveFile(temp);
+      FailUncheckedFileError(DosErrorFromErrno(error, true), name_);
+    }
+  }
 }
 
 }  // namespace platform

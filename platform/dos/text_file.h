@@ -88,6 +88,10 @@ class TextWriter {
   // Creates the file, emptying an existing one; returns the DOS error
   // number, 0 on success.
   int Create(std::string_view dos_name);
+  // As Create, but the file takes the place of an existing one only when
+  // it is closed: until then the old file stays as it was, and a writer
+  // that is never closed (the program ended first) leaves no trace.
+  int CreateReplacing(std::string_view dos_name);
   // Opens an existing file at its end, first cutting it at the first Ctrl-Z
   // within its last 128 bytes. A missing file fails.
   int Append(std::string_view dos_name);
@@ -108,6 +112,7 @@ class TextWriter {
 
   UniqueFd owned_;  // the file the writer opened, if it did
   BorrowedFd fd_;   // where the writes go
+  std::string temp_path_, final_path_;  // a file that replaces another at the close
   std::string name_;
   char buffer_[kBufferSize] = {};
   std::size_t used_ = 0;

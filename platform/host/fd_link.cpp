@@ -10,6 +10,8 @@
 
 #include <cerrno>
 
+#include "platform/host/signals.h"
+
 namespace platform {
 namespace {
 
@@ -48,8 +50,13 @@ void FdLink::Start(bool telnet) {
   if (telnet) telnet_ = std::make_unique<TelnetFilter>();
 }
 
+// After a signal the program ends at once: the caller gets only a moment.
+static int LastWordsMs() {
+  return EndRequested() ? 200 : kLastWordsMs;
+}
+
 FdLink::~FdLink() {
-  if (!closed_) FlushFor(kLastWordsMs);
+  if (!closed_) FlushFor(LastWordsMs());
 }
 
 void FdLink::OfferTelnet() {
@@ -62,7 +69,6 @@ void FdLink::Hangup() {
   if (closed_) return;
   closed_ = true;
   output_.clear();
-  input_.clear();
   if (out_is_socket_) {
     ::shutdown(out_fd_.get(), SHUT_RDWR);
   } else if (!owns()) {
@@ -211,7 +217,7 @@ TtyLink::TtyLink(UniqueFd fd, bool telnet, bool utf8) : FdLink(std::move(fd), te
 }
 
 TtyLink::~TtyLink() {
-  if (!closed_) FlushFor(2000);
+  if (!closed_) FlushFor(LastWordsMs());
 }
 
 bool TtyLink::ModemLines(int* lines) const {

@@ -46,7 +46,8 @@ class FdLink : public SerialLink {
   int WakeDescriptor() const override { return closed_ ? -1 : in_fd_.get(); }
 
  protected:
-  // Ends the connection: the caller is gone, or DTR was dropped.
+  // Ends the connection: the caller is gone, or DTR was dropped. What the
+  // caller sent before going is kept for the door to read.
   void Hangup();
   // Writes what it can of the output without blocking longer than wait_ms.
   void FlushFor(int wait_ms);

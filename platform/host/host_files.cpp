@@ -9,6 +9,8 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 
 namespace platform {
 
@@ -16,7 +18,8 @@ int OpenHostFile(const std::string& path, FileAccess access, UniqueFd& file) {
   int flags = O_CLOEXEC;
   switch (access) {
     case FileAccess::kRead:
-      flags |= O_RDONLY;
+      // Without blocking: a FIFO with no writer must not hold the door.
+      flags |= O_RDONLY | O_NONBLOCK;
       break;
     case FileAccess::kReadWrite:
       flags |= O_RDWR;
@@ -34,6 +37,14 @@ int OpenHostFile(const std::string& path, FileAccess access, UniqueFd& file) {
   const int fd = ::open(path.c_str(), flags, 0666);
   if (fd < 0) return errno;
   file.reset(fd);
+  if (access == FileAccess::kRead) {
+    // A file to read is a file: /dev/zero or a FIFO never ends.
+    struct stat info {};
+    if (fstat(fd, &info) != 0) return errno;
+    if (S_ISDIR(info.st_mode)) return EISDIR;
+    if (!S_ISREG(info.st_mode)) return EACCES;
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  }
   return 0;
 }
 
@@ -94,6 +105,27 @@ int TruncateFile(BorrowedFd fd, std::int64_t size) {
 
 int CloseFile(UniqueFd& file) {
   return file.reset();
+}
+
+int CreateFileBeside(const std::string& path, std::string& temp_path, UniqueFd& file) {
+  std::string name = path + ".XXXXXX";
+  const int fd = mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) return errno;
+  file.reset(fd);
+  temp_path = name;
+  // The permissions a file created in place would have had.
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
+  return 0;
+}
+
+int ReplaceFile(const std::string& from, const std::string& to) {
+  return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+void RemoveFile(const std::string& path) {
+  ::unlink(path.c_str());
 }
 
 FileLock::FileLock(BorrowedFd fd) : fd_(fd) {

@@ -12,7 +12,7 @@
 namespace platform {
 
 enum class FileAccess {
-  kRead,
+  kRead,  // a regular file only: a FIFO, device or directory does not open
   kReadWrite,
   kCreate,          // write only, created or emptied
   kAppend,          // read and write at the end of an existing file
@@ -38,6 +38,13 @@ std::int64_t FileSize(BorrowedFd fd);
 int TruncateFile(BorrowedFd fd, std::int64_t size);
 // Closes the file; the errno of a close that failed (data not written).
 int CloseFile(UniqueFd& file);
+
+// A new, empty file in the folder of path, under a name of its own (set in
+// temp_path), for a file that replaces path only once it is whole.
+int CreateFileBeside(const std::string& path, std::string& temp_path, UniqueFd& file);
+// Puts from in the place of to, at once; 0 or the errno.
+int ReplaceFile(const std::string& from, const std::string& to);
+void RemoveFile(const std::string& path);
 
 // Holds an advisory lock on the whole file for as long as it lives, so the
 // doors of several nodes take turns.

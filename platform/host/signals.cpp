@@ -9,12 +9,15 @@ namespace {
 
 volatile std::sig_atomic_t break_pending = 0;
 volatile std::sig_atomic_t termination_pending = 0;
+volatile std::sig_atomic_t end_requested = 0;
 
 extern "C" void OnBreakSignal(int) {
   break_pending = 1;
+  end_requested = 1;
 }
 extern "C" void OnTerminationSignal(int) {
   termination_pending = 1;
+  end_requested = 1;
 }
 
 void Install(int signal_number, void (*handler)(int)) {
@@ -31,10 +34,17 @@ void InstallSignalHandlers() {
   Install(SIGTERM, OnTerminationSignal);
   Install(SIGHUP, OnTerminationSignal);
   Install(SIGPIPE, SIG_IGN);
+  // A file-size limit is a write that fails, as a full disk is.
+  Install(SIGXFSZ, SIG_IGN);
 }
 
 void RaiseBreak() {
   break_pending = 1;
+  end_requested = 1;
+}
+
+bool EndRequested() {
+  return end_requested != 0;
 }
 
 void CheckPendingSignals() {
@@ -52,6 +62,7 @@ void CheckPendingSignals() {
 void ClearPendingSignals() {
   break_pending = 0;
   termination_pending = 0;
+  end_requested = 0;
 }
 
 }  // namespace platform

@@ -17,6 +17,11 @@ void RaiseBreak();
 // and at every wait. Does nothing while the exit step runs.
 void CheckPendingSignals();
 
+// True once a break or a termination has asked the program to end, even
+// after it was taken: the waits on the caller give up, so the exit step
+// runs at once however the caller stalls.
+bool EndRequested();
+
 // Forgets pending signals (for tests that run whole programs in-process).
 void ClearPendingSignals();
 

@@ -180,12 +180,47 @@ TEST_F(UartTest, AByteThatCannotGoWithinTheBudgetIsDropped) {
   EXPECT_NEAR(seconds, 2160 / 18.2065, 0.5);  // about 119 seconds
 
   link()->SetClearToSend(true);
+  comm::ComPutChar('a');  // output moves again, before the three-minute stall
   link()->SetWritable(false);  // the transmitter never empties
   comm::ComPutChar('B');
-  EXPECT_EQ(link()->sent(), "");
+  EXPECT_EQ(link()->sent(), "a");
   link()->SetWritable(true);
   comm::ComSendString("CD");
-  EXPECT_EQ(link()->sent(), "CD");
+  EXPECT_EQ(link()->sent(), "aCD");
+}
+
+// A caller whose output has not moved for three minutes (XOFF held, or a link
+// that takes nothing) is gone: the door ends as on a lost carrier, and
+// nothing more waits on that caller, so the exit step goes at once.
+TEST_F(UartTest, AStalledCallerEndsTheDoorAfterThreeMinutes) {
+  struct Case {
+    const char* name;
+    bool xoff;
+  };
+  for (const Case& c : {Case{"XOFF held", true}, Case{"nothing taken", false}}) {
+    SCOPED_TRACE(c.name);
+    Open(1);
+    if (c.xoff) {
+      link()->CallerSends("\x13");
+      platform::ServiceDevices(platform::ServicePoint::kWait);
+    } else {
+      link()->SetWritable(false);
+    }
+    const std::uint64_t start = clock_.MonotonicMicros();
+    EXPECT_EQ(Run([] {
+                for (;;) comm::ComPutChar('x');
+              }),
+              0);
+    const double seconds = static_cast<double>(clock_.MonotonicMicros() - start) / 1e6;
+    EXPECT_NEAR(seconds, 180, 1);
+    EXPECT_EQ(link()->sent(), "");
+    const std::uint64_t after = clock_.MonotonicMicros();
+    comm::ComSendString("more");  // given up: no wait at all
+    EXPECT_LT(clock_.MonotonicMicros() - after, 1000u);
+    comm::ComClose();
+    comm::ResetComDriver();
+    platform::ResetVirtualPc();
+  }
 }
 
 TEST_F(UartTest, DtrAndEverySendRaisesItAgain) {

@@ -2,6 +2,9 @@
 // file it writes read back by the door.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <filesystem>
+
 #include "e2e/pty_terminal.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -108,11 +111,53 @@ TEST_F(RodazE2E, AWholeRunScreenByScreen) {
   EXPECT_TRUE(terminal_.WaitUntil([&] {
     return terminal_.Row(13) == "                   ║ The Quorvel developers thank you kindly! ║";
   }));
-  EXPECT_EQ(dir_.Read("door.cfg").find("an old"), std::string::npos);  // emptied at once
+  // The old file stays whole until the new one is.
+  EXPECT_EQ(dir_.Read("door.cfg"), "an old file that is replaced");
   terminal_.Send(" ");
   EXPECT_EQ(terminal_.WaitExit(), 0);
   EXPECT_EQ(dir_.Read("door.cfg"),
             "WC\r\nC:\\WC\\NODE1\r\nThe Wizard BBS\r\nMerlin\r\n\r\nRULES.ANS\r\nBYE.ANS\r\n");
+}
+
+// A wizard that never reaches its end (SIGTERM, a hang-up, Ctrl-C) leaves
+// the old configuration as it was, and no file of its own.
+TEST_F(RodazE2E, AnInterruptedRunLeavesTheOldFile) {
+  struct Case {
+    const char* name;
+    int answers;  // how many questions are answered first
+    int signal;   // 0: Ctrl-C at the terminal
+  };
+  for (const Case& c :
+       {Case{"SIGTERM at the path", 0, SIGTERM}, Case{"SIGHUP at the rate", 3, SIGHUP},
+        Case{"Ctrl-C at the thanks", 6, 0}}) {
+    SCOPED_TRACE(c.name);
+    dir_.Write("door.cfg", "an old file that is kept");
+    PtyTerminal terminal;
+    terminal.Start({RODAZ_BINARY}, dir_.path());
+    ASSERT_TRUE(terminal.WaitForText("Press Any Key"));
+    terminal.Send(" ");
+    ASSERT_TRUE(terminal.WaitForText("Please Enter The Name"));
+    terminal.Send("door.cfg\r");
+    ASSERT_TRUE(terminal.WaitForText("Please Enter Your BBS Software"));
+    terminal.Send("4");
+    ASSERT_TRUE(terminal.WaitForText("Path Name"));
+    const char* const answers[] = {"PATH\r", "BBS\r", "SYSOP\r", "0\r", "A.ANS\r", "B.ANS\r"};
+    for (int i = 0; i < c.answers; ++i) terminal.Send(answers[i]);
+    if (c.answers == 6) {
+      ASSERT_TRUE(terminal.WaitForText("Your setup has been saved"));
+    }
+    if (c.signal != 0) {
+      terminal.Signal(c.signal);
+    } else {
+      terminal.Send("\x03");
+    }
+    EXPECT_NE(terminal.WaitExit(), -1);
+    EXPECT_EQ(dir_.Read("door.cfg"), "an old file that is kept");
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+      ++files;
+    EXPECT_EQ(files, 1u);
+  }
 }
 
 // Runs the wizard with these keys after the splash; returns its exit code.
