@@ -153,6 +153,31 @@ TEST_F(DoorSessionTest, TheLogReplacesACtrlZAtItsEnd) {
   EXPECT_EQ(Log(), "old line\r\n" + kBannerLine + AgreedRecord("Bob Local", ""));
 }
 
+// A drop file's name and city go into QUORVEL.LOG: their control bytes
+// (which could end lines, cut the next run's record at a Ctrl-Z, or act on
+// the terminal of whoever prints the log) come out as blanks, and the next
+// run appends after a whole record.
+TEST_F(DoorSessionTest, DropFileFieldsCannotBreakTheLog) {
+  WriteConfig();
+  dir_.Write("DOOR.SYS",
+             "COM1:\r\n38400\r\n8\r\n1\r\n19200\r\nY\r\nY\r\nY\r\nY\r\n"
+             "Jane\x1B[2J\x07"
+             "Caller\r\nSpring\x7F\tfield\r\n555-1234\r\n\r\n\r\n100\r\n\r\n\r\n\r\n"
+             "60\r\nGR\r\n");
+  SetCommandLine({"door.cfg"});
+  link()->CallerSends("YES\r");
+  ASSERT_EQ(Run(door::DoorMain), 0);
+  const std::string record = AgreedRecord("Jane [2J Caller", "Spring  field");
+  EXPECT_EQ(Log(), kBannerLine + record);
+  comm::ResetComDriver();
+  platform::ResetVirtualPc();
+  next_link_ = std::make_unique<platform::TestLink>();  // the next run's caller
+  link_ = next_link_.get();
+  link()->CallerSends("YES\r");
+  ASSERT_EQ(Run(door::DoorMain), 0);
+  EXPECT_EQ(Log(), kBannerLine + record + kBannerLine + record);
+}
+
 TEST_F(DoorSessionTest, AFailedLogWriteEndsWith101) {
   ASSERT_EQ(symlink("/dev/full", dir_.Path("QUORVEL.LOG").c_str()), 0);
   EXPECT_EQ(RunLocal("YES\r"), 101);

@@ -6,9 +6,11 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 
@@ -37,6 +39,11 @@ class StressE2E : public ::testing::Test {
  protected:
   StressE2E() {
     signal(SIGPIPE, SIG_IGN);
+    WriteUsualFiles();
+  }
+  void WriteUsualFiles() {
+    for (const char* name : {"door.cfg", "node1/DOOR.SYS", "DISCLAIM.TXT", "DISAGREE.TXT"})
+      std::filesystem::remove_all(dir_.Path(name));
     dir_.Write("door.cfg",
                "GAP\r\nnode1\r\nStress BBS\r\nSysop\r\n0\r\nDISCLAIM.TXT\r\nDISAGREE.TXT\r\n");
     dir_.Write("node1/DOOR.SYS", testing_support::kRemoteDoorSys);
@@ -206,6 +213,120 @@ TEST_F(StressE2E, ADropDirectoryThatIsGone) {
   EXPECT_EQ(ReadUntil(caller, "", 200), "");  // the caller was sent nothing
   close(caller);
   close(err[0]);
+}
+
+// SIGTERM and SIGHUP end the door with its exit step in any state, however
+// the caller stalls it: XOFF held, a caller who never reads, a disclaimer of
+// gigabytes.
+TEST_F(StressE2E, TerminationEndsTheDoorInAnyState) {
+  struct State {
+    const char* name;
+    std::function<void()> disclaimer;
+    std::string caller_sends;
+  };
+  const State states[] = {
+      {"XOFF held", [&] { dir_.Write("DISCLAIM.TXT", Lines(3000, "line")); }, "\x13"},
+      {"a caller who never reads",
+       [&] { dir_.Write("DISCLAIM.TXT", Lines(100000, "a long line of the rules")); }, ""},
+      {"a 2 GB disclaimer",
+       [&] { std::filesystem::resize_file(dir_.Path("DISCLAIM.TXT"), 2ull << 30); }, ""},
+  };
+  for (const State& state : states) {
+    for (int signal_number : {SIGTERM, SIGHUP}) {
+      SCOPED_TRACE(std::string(state.name) + ", signal " + std::to_string(signal_number));
+      dir_.Write("DISCLAIM.TXT", "");
+      state.disclaimer();
+      std::filesystem::remove(dir_.Path("QUORVEL.LOG"));
+      int caller;
+      auto door = Start(&caller);
+      if (!state.caller_sends.empty()) Send(caller, state.caller_sends);
+      ReadUntil(caller, "\x01never", 300);  // the caller reads this much, then stops
+      const long start = NowMs();
+      door->Signal(signal_number);
+      EXPECT_EQ(door->WaitExit(5000), 0);
+      EXPECT_LT(NowMs() - start, 3000);
+      EXPECT_EQ(Log(), kBanner);
+      close(caller);
+    }
+  }
+  std::filesystem::remove(dir_.Path("DISCLAIM.TXT"));
+}
+
+// Files the door reads that are no files (a FIFO nobody writes, a device
+// that never ends, a directory) or that are gigabytes of nothing: a message
+// or the prompt, and a hang-up ends the door, never a spin or a hang.
+TEST_F(StressE2E, OddFilesForEveryInput) {
+  const char* const inputs[] = {"door.cfg", "node1/DOOR.SYS", "DISCLAIM.TXT", "DISAGREE.TXT"};
+  enum class Kind { kFifo, kDevZero, kDirectory, kSparse };
+  for (const char* input : inputs) {
+    for (Kind kind : {Kind::kFifo, Kind::kDevZero, Kind::kDirectory, Kind::kSparse}) {
+      if (kind == Kind::kSparse && std::string(input).find("TXT") == std::string::npos) continue;
+      SCOPED_TRACE(std::string(input) + ", kind " + std::to_string(static_cast<int>(kind)));
+      WriteUsualFiles();
+      TempDir& dir = dir_;
+      const std::string path = dir.Path(input);
+      std::filesystem::remove(path);
+      switch (kind) {
+        case Kind::kFifo:
+          ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+          break;
+        case Kind::kDevZero:
+          std::filesystem::create_symlink("/dev/zero", path);
+          break;
+        case Kind::kDirectory:
+          std::filesystem::create_directory(path);
+          break;
+        case Kind::kSparse:
+          dir.Write(input, "");
+          std::filesystem::resize_file(path, 2ull << 30);
+          break;
+      }
+      int caller;
+      auto door = Start(&caller);
+      ReadUntil(caller, "\x01never", 300);
+      if (std::string(input) == "DISAGREE.TXT") Send(caller, "NO!\r");
+      ReadUntil(caller, "\x01never", 200);
+      close(caller);
+      EXPECT_NE(door->WaitExit(5000), -1);
+    }
+  }
+  WriteUsualFiles();
+}
+
+// Started with standard output and error closed, as some boards and service
+// managers start a program: the log holds its records and nothing else.
+TEST_F(StressE2E, ClosedStandardDescriptorsAtTheStart) {
+  int caller;
+  auto door = Start(&caller, [] {
+    close(1);
+    close(2);
+  });
+  ReadUntil(caller, kField, 5000);
+  Send(caller, "YES\r");
+  EXPECT_EQ(door->WaitExit(5000), 0);
+  EXPECT_EQ(Log(), kBanner + std::string(71, '-') +
+                       "\r\nJane Caller calling from Springfield has agreed to disclaimer "
+                       "terms.\r\n" +
+                       std::string(71, '-') + "\r\n\r\n\r\n");
+  close(caller);
+}
+
+// An answer sent just before the caller hangs up still counts, every time.
+TEST_F(StressE2E, AnAnswerFollowedAtOnceByAHangUpIsLogged) {
+  for (const std::string answer : {"YES", "NO!"}) {
+    int logged = 0;
+    for (int run = 0; run < 50; ++run) {
+      std::filesystem::remove(dir_.Path("QUORVEL.LOG"));
+      int caller;
+      auto door = Start(&caller);
+      ReadUntil(caller, kField, 5000);
+      Send(caller, answer + "\r");
+      close(caller);
+      EXPECT_EQ(door->WaitExit(5000), 0);
+      logged += Log().find(answer == "YES" ? "has agreed" : "has entered NO!") != std::string::npos;
+    }
+    EXPECT_EQ(logged, 50) << answer;
+  }
 }
 
 }  // namespace
