@@ -178,21 +178,30 @@ TEST_F(StressE2E, SixteenNodesShareOneLog) {
   EXPECT_EQ(refused, kNodes / 2);
 }
 
-void LimitFilesToTheirSize() {
-  signal(SIGXFSZ, SIG_IGN);
+// The file-size limit a test gives the door, for the log: its default
+// action (SIGXFSZ kills) is left as it is, so the door must cope itself.
+rlim_t file_size_limit = 0;
+void LimitFileSize() {
   rlimit limit{};
-  limit.rlim_cur = limit.rlim_max = 200;
+  limit.rlim_cur = limit.rlim_max = file_size_limit;
   setrlimit(RLIMIT_FSIZE, &limit);
 }
 
+// A disk that fills while a record is written: the door ends with 101 and
+// the log keeps its earlier records byte for byte, with no part of the new
+// one, whether nothing or some of it fitted.
 TEST_F(StressE2E, AFullDiskForTheLogEndsWith101AndKeepsEarlierRecords) {
-  const std::string earlier(200, 'e');  // the log is as large as the limit allows
-  dir_.Write("QUORVEL.LOG", earlier);
-  int caller;
-  auto door = Start(&caller, LimitFilesToTheirSize);
-  EXPECT_EQ(door->WaitExit(5000), 101);
-  EXPECT_EQ(Log(), earlier);
-  close(caller);
+  const std::string earlier(200, 'e');
+  for (rlim_t room : {0, 30}) {
+    SCOPED_TRACE(room);
+    dir_.Write("QUORVEL.LOG", earlier);
+    file_size_limit = earlier.size() + room;
+    int caller;
+    auto door = Start(&caller, LimitFileSize);
+    EXPECT_EQ(door->WaitExit(5000), 101);
+    EXPECT_EQ(Log(), earlier);
+    close(caller);
+  }
 }
 
 TEST_F(StressE2E, ADropDirectoryThatIsGone) {
