@@ -99,7 +99,8 @@ bool WaitForStatus(std::uint16_t reg, std::uint8_t bit, std::uint16_t& noted_tic
 
 void ComOpen(std::int16_t port) {
   if (driver.open || port < 1 || port > 4) return;
-  const std::int16_t irq = session::DoorSession.ComIrq;
+  std::int16_t irq = session::DoorSession.ComIrq;
+  if (irq == 2) irq = 9;  // line 2 carries the cascade: an AT wires a card's IRQ 2 to 9
   driver.second_controller = irq > 7;
   driver.controller = driver.second_controller ? 0xA0 : 0x20;
   const PortEntry& entry = kPorts[static_cast<std::size_t>(port - 1)];

@@ -64,7 +64,12 @@ std::unique_ptr<platform::SerialLink> MakeCallerLink(const HostOptions& options,
       // The board's descriptor: borrowed, never closed or changed.
       const platform::BorrowedFd board_fd(fd);
       *on_terminal = platform::ControllingTerminalIs(board_fd);
-      link = std::make_unique<platform::FdLink>(board_fd, board_fd, telnet, utf8);
+      // A serial line or pty gets its modem lines and its line settings.
+      if (platform::IsTerminal(board_fd)) {
+        link = platform::TtyLink::Borrow(board_fd, telnet, utf8);
+      } else {
+        link = std::make_unique<platform::FdLink>(board_fd, board_fd, telnet, utf8);
+      }
     }
   } else if (spec.rfind("tcp:", 0) == 0) {
     link = Connect(spec.substr(4), telnet, utf8, error);

@@ -8,14 +8,15 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
+#include "platform/host/serial_speed.h"
 #include "platform/host/signals.h"
 
 namespace platform {
 namespace {
 
-constexpr std::size_t kMaxOutput = 16 * 1024;
 constexpr std::size_t kMaxInput = 64 * 1024;
 constexpr int kLastWordsMs = 2000;  // how long the end waits for the caller to take the rest
 
@@ -164,15 +165,15 @@ std::uint8_t FdLink::TakeInput() {
 }
 
 bool FdLink::CanTransmit() {
-  if (closed_ || output_.size() < kMaxOutput) return true;
+  if (closed_ || output_.size() < max_output_) return true;
   Flush();
-  if (output_.size() >= kMaxOutput) {
+  if (output_.size() >= max_output_) {
     // A slow caller: wait a moment for room rather than spin.
     pollfd p{out_fd_.get(), POLLOUT, 0};
     ::poll(&p, 1, 1);
     Flush();
   }
-  return closed_ || output_.size() < kMaxOutput;
+  return closed_ || output_.size() < max_output_;
 }
 
 void FdLink::Transmit(std::uint8_t byte) {
@@ -184,7 +185,7 @@ void FdLink::Transmit(std::uint8_t byte) {
   } else {
     output_ += static_cast<char>(byte);
   }
-  if (output_.size() >= kMaxOutput) Flush();
+  if (output_.size() >= max_output_) Flush();
 }
 
 void FdLink::SetModemControl(bool dtr, bool) {
@@ -204,35 +205,72 @@ std::unique_ptr<TtyLink> TtyLink::Open(const std::string& path, bool telnet, boo
   return std::unique_ptr<TtyLink>(new TtyLink(std::move(fd), telnet, utf8));
 }
 
+std::unique_ptr<TtyLink> TtyLink::Borrow(BorrowedFd fd, bool telnet, bool utf8) {
+  return std::unique_ptr<TtyLink>(new TtyLink(fd, telnet, utf8));
+}
+
 TtyLink::TtyLink(UniqueFd fd, bool telnet, bool utf8) : FdLink(std::move(fd), telnet, utf8) {
-  mode_ = std::make_unique<RawTerminal>(in_fd_);  // the device's settings, given back at the end
+  Start();
+}
+
+TtyLink::TtyLink(BorrowedFd fd, bool telnet, bool utf8) : FdLink(fd, fd, telnet, utf8) {
+  Start();
+}
+
+void TtyLink::Start() {
+  // The device's settings and lines as found, given back at the end.
+  if (!mode_ && !in_mode_) mode_ = std::make_unique<RawTerminal>(in_fd_);
+  modem_lines_ = ModemLines(&lines_at_open_);
   termios mode{};
   if (tcgetattr(in_fd_.get(), &mode) == 0) {
     mode.c_cflag |= CLOCAL | CREAD;  // the door reads DCD itself
-    mode.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
+    // Closing the device must not hang up a caller who goes back to the
+    // board; the door drops DTR itself when it means to.
+    mode.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS | HUPCL);
     tcsetattr(in_fd_.get(), TCSANOW, &mode);
   }
-  int lines = 0;
-  modem_lines_ = ModemLines(&lines);
+  SetOutputLimit(kQueueAtLowRates);
 }
 
 TtyLink::~TtyLink() {
   if (!closed_) FlushFor(LastWordsMs());
+  if (modem_lines_ && (lines_at_open_ & TIOCM_RTS)) {
+    // The Part's close drops RTS; a modem on RTS/CTS would then stop passing
+    // the caller's keys to the board.
+    int rts = TIOCM_RTS;
+    ioctl(in_fd_.get(), TIOCMBIS, &rts);
+  }
 }
 
 bool TtyLink::ModemLines(int* lines) const {
   return ioctl(in_fd_.get(), TIOCMGET, lines) == 0;
 }
 
+void TtyLink::Fetch() {
+  lines_read_ = false;  // a new service pass reads the lines again
+  FdLink::Fetch();
+}
+
+void TtyLink::Flush() {
+  lines_read_ = false;
+  FdLink::Flush();
+}
+
+int TtyLink::Lines() {
+  if (!lines_read_) {
+    lines_read_ = true;
+    if (!ModemLines(&lines_)) lines_ = TIOCM_CAR | TIOCM_CTS;
+  }
+  return lines_;
+}
+
 bool TtyLink::Carrier() {
   if (closed_) return false;
-  int lines = 0;
-  return !modem_lines_ || !ModemLines(&lines) || (lines & TIOCM_CAR);
+  return !modem_lines_ || (Lines() & TIOCM_CAR);
 }
 
 bool TtyLink::ClearToSend() {
-  int lines = 0;
-  return !ModemLines(&lines) || (lines & TIOCM_CTS);
+  return !modem_lines_ || (Lines() & TIOCM_CTS);
 }
 
 void TtyLink::SetModemControl(bool dtr, bool rts) {
@@ -240,29 +278,27 @@ void TtyLink::SetModemControl(bool dtr, bool rts) {
     FdLink::SetModemControl(dtr, rts);
     return;
   }
-  if (dtr_ && !dtr) FlushFor(2000);
+  // The device hears of a change only: the driver rewrites the MCR for
+  // every byte it sends.
+  if (controls_set_ && dtr == dtr_ && rts == rts_) return;
+  if (dtr_ && !dtr) FlushFor(kLastWordsMs);
+  if (!controls_set_ || dtr != dtr_) {
+    int bit = TIOCM_DTR;
+    ioctl(in_fd_.get(), dtr ? TIOCMBIS : TIOCMBIC, &bit);
+  }
+  if (!controls_set_ || rts != rts_) {
+    int bit = TIOCM_RTS;
+    ioctl(in_fd_.get(), rts ? TIOCMBIS : TIOCMBIC, &bit);
+  }
+  controls_set_ = true;
   dtr_ = dtr;
-  int dtr_bit = TIOCM_DTR, rts_bit = TIOCM_RTS;
-  ioctl(in_fd_.get(), dtr ? TIOCMBIS : TIOCMBIC, &dtr_bit);
-  ioctl(in_fd_.get(), rts ? TIOCMBIS : TIOCMBIC, &rts_bit);
+  rts_ = rts;
+  lines_read_ = false;
 }
 
 void TtyLink::Configure(std::uint16_t divisor, std::uint8_t line_control) {
   termios mode{};
   if (divisor == 0 || tcgetattr(in_fd_.get(), &mode) != 0) return;
-  static const struct {
-    long rate;
-    speed_t speed;
-  } kSpeeds[] = {{300, B300},     {600, B600},      {1200, B1200},   {2400, B2400},
-                 {4800, B4800},   {9600, B9600},    {19200, B19200}, {38400, B38400},
-                 {57600, B57600}, {115200, B115200}};
-  const long rate = 115200L / divisor;
-  speed_t speed = B300;
-  for (const auto& s : kSpeeds) {
-    if (s.rate <= rate) speed = s.speed;
-  }
-  cfsetispeed(&mode, speed);
-  cfsetospeed(&mode, speed);
   static const tcflag_t kSizes[4] = {CS5, CS6, CS7, CS8};
   mode.c_cflag &= ~static_cast<tcflag_t>(CSIZE | CSTOPB | PARENB | PARODD);
   mode.c_cflag |= kSizes[line_control & 3];
@@ -272,6 +308,11 @@ void TtyLink::Configure(std::uint16_t divisor, std::uint8_t line_control) {
     if (!(line_control & 0x10)) mode.c_cflag |= PARODD;
   }
   tcsetattr(in_fd_.get(), TCSANOW, &mode);
+  const unsigned rate = 115200u / divisor;
+  SetExactSpeed(in_fd_.get(), rate);
+  // What the line carries in about 20 ms (ten bits a character), and never
+  // less than a FIFO: XOFF and CTS then stop output within that.
+  SetOutputLimit(std::max<std::size_t>(kQueueAtLowRates, rate / 10 / 50));
 }
 
 }  // namespace platform

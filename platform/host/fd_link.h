@@ -52,10 +52,15 @@ class FdLink : public SerialLink {
   // Writes what it can of the output without blocking longer than wait_ms.
   void FlushFor(int wait_ms);
 
+  // How much output the link holds past the UART before it says the
+  // transmitter is busy.
+  void SetOutputLimit(std::size_t bytes) { max_output_ = bytes; }
+
   UniqueFd owned_;  // the connection, when the link owns it
   BorrowedFd in_fd_, out_fd_;
   bool closed_ = false;
   bool dtr_ = false;
+  std::unique_ptr<RawTerminal> in_mode_, out_mode_;  // out_mode_ is given back first
 
  private:
   void Start(bool telnet);
@@ -65,7 +70,7 @@ class FdLink : public SerialLink {
   void TakeIn(std::string_view data);
 
   std::unique_ptr<TelnetFilter> telnet_;
-  std::unique_ptr<RawTerminal> in_mode_, out_mode_;  // out_mode_ is given back first
+  std::size_t max_output_ = 16 * 1024;
   bool after_cr_ = false;                            // the last byte taken in was a CR
   bool utf8_ = false;
   Utf8Decoder decoder_;
@@ -77,21 +82,38 @@ class TtyLink : public FdLink {
  public:
   // Opens a serial device or pty; nullptr (with errno set) when it cannot.
   static std::unique_ptr<TtyLink> Open(const std::string& path, bool telnet, bool utf8 = false);
-
+  // The board's terminal descriptor: borrowed, given back as it was.
+  static std::unique_ptr<TtyLink> Borrow(BorrowedFd fd, bool telnet, bool utf8 = false);
   ~TtyLink() override;
 
   // A pty has no modem lines: its carrier is there while its other side is
-  // open and dropping DTR ends the connection, as on a socket.
+  // open and dropping DTR ends the connection, as on a socket. The lines of
+  // a serial device are read once a service pass, and set when they change.
+  void Fetch() override;
+  void Flush() override;
   bool Carrier() override;
   bool ClearToSend() override;
   void SetModemControl(bool dtr, bool rts) override;
+  // The divisor's rate exactly, and the word format.
   void Configure(std::uint16_t divisor, std::uint8_t line_control) override;
 
  private:
+  // A FIFO's worth: the most the link holds at low rates.
+  static constexpr std::size_t kQueueAtLowRates = 16;
+
   TtyLink(UniqueFd fd, bool telnet, bool utf8);
+  TtyLink(BorrowedFd fd, bool telnet, bool utf8);
+  void Start();
+  bool ModemLines(int* lines) const;
+  int Lines();
+
   std::unique_ptr<RawTerminal> mode_;
   bool modem_lines_ = false;
-  bool ModemLines(int* lines) const;
+  int lines_at_open_ = 0;
+  int lines_ = 0;
+  bool lines_read_ = false;
+  bool controls_set_ = false;
+  bool rts_ = false;
 };
 
 }  // namespace platform

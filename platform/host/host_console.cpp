@@ -101,6 +101,10 @@ bool ControllingTerminalIs(BorrowedFd fd) {
   return fd.valid() && fstat(fd.get(), &info) == 0 && IsTerminal(info, ControllingTerminal());
 }
 
+bool IsTerminal(BorrowedFd fd) {
+  return fd.valid() && isatty(fd.get()) == 1;
+}
+
 bool ControllingTerminalIsPath(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && IsTerminal(info, ControllingTerminal());

@@ -43,6 +43,8 @@ class HostConsole {
 // True when the controlling terminal is the same device as descriptor fd,
 // or as the device at path.
 bool ControllingTerminalIs(BorrowedFd fd);
+// True when fd is a terminal (a serial device or a pty).
+bool IsTerminal(BorrowedFd fd);
 bool ControllingTerminalIsPath(const std::string& path);
 
 }  // namespace platform

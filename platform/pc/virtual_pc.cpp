@@ -14,6 +14,7 @@ bool serviced_once = false;
 
 void RouteIrq(int port_index, bool level) {
   int irq = com_irq[port_index];
+  if (irq == 2) irq = 9;  // on an AT a card's line 2 is wired to IRQ 9
   if (irq < 8) {
     machine->master.SetLine(irq, level);
   } else {

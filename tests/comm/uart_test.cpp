@@ -38,7 +38,7 @@ TEST_F(UartTest, VectorsMasksAndEndOfInterrupt) {
   } cases[] = {
       {1, 0, 0x0C, false, 0x10}, {2, 0, 0x0B, false, 0x08}, {3, 0, 0x0C, false, 0x10},
       {4, 0, 0x0B, false, 0x08}, {1, 5, 0x0D, false, 0x20}, {2, 10, 0x72, true, 0x04},
-      {4, 15, 0x77, true, 0x80}, {3, 0, 0x0C, false, 0x10},
+      {4, 15, 0x77, true, 0x80}, {3, 0, 0x0C, false, 0x10}, {1, 2, 0x71, true, 0x02},
   };
   for (const Case& c : cases) {
     platform::ResetVirtualPc();

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "support/remote_door.h"
@@ -182,6 +183,52 @@ TEST_F(RemoteSessionE2E, ATtyLinkOverAPtyCarriesAWholeSession) {
   EXPECT_NE(rest.find("Thank you for calling!"), std::string::npos);
   EXPECT_EQ(door.WaitExit(5000), 0);
   close(master);
+}
+
+bool SameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+// A pty given as tty: has no modem lines: a refusal hangs up at once, with
+// no modem command sent as text; and however the door ends, the device's
+// settings are as the door found them.
+TEST_F(RemoteSessionE2E, ATtyLinkIsGivenBackAsItWasFound) {
+  enum class End { kYes, kRefusal, kTerminated };
+  for (End end : {End::kYes, End::kRefusal, End::kTerminated}) {
+    SCOPED_TRACE(static_cast<int>(end));
+    int master = -1, slave = -1;
+    char name[64];
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    fcntl(master, F_SETFD, FD_CLOEXEC);
+    termios before{};
+    tcgetattr(slave, &before);
+    cfmakeraw(&before);
+    before.c_cflag |= HUPCL;
+    cfsetspeed(&before, B9600);
+    tcsetattr(slave, TCSANOW, &before);
+    tcgetattr(slave, &before);
+    RemoteDoor door({"door.cfg", std::string("--com=tty:") + name, "--local=none"}, dir_.path(),
+                    {});
+    std::string seen = ReadUntil(master, "\x1B[22;75H", 5000);
+    if (end == End::kYes) Send(master, "YES\r");
+    if (end == End::kRefusal) {
+      Send(master, "NO!\r");
+      seen += ReadUntil(master, "Press any key...", 5000);
+      Send(master, " ");
+    }
+    if (end == End::kTerminated) door.Signal(SIGTERM);
+    seen += ReadUntil(master, "\x01never", 500);
+    EXPECT_EQ(door.WaitExit(3000), 0);
+    EXPECT_EQ(seen.find("ATH"), std::string::npos);
+    EXPECT_EQ(seen.find("+++"), std::string::npos);
+    termios after{};
+    tcgetattr(slave, &after);
+    EXPECT_TRUE(SameSettings(before, after));
+    close(slave);
+    close(master);
+  }
 }
 
 TEST_F(RemoteSessionE2E, ALinkThatCannotBeMadeIsAStartupError) {

@@ -1,8 +1,11 @@
 #include "platform/host/fd_link.h"
 
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include "support/line_speed.h"
 
 namespace {
 
@@ -71,6 +74,24 @@ TEST_F(FdLinkTest, EnterIsOneCrInEveryForm) {
       close(fds[1]);
     }
   }
+}
+
+// The UART's divisor reaches a serial line exactly, the rates without a
+// standard constant (14400, 28800) too.
+TEST(TtyLinkTest, EveryDivisorRateReachesTheLineExactly) {
+  int master = -1, slave = -1;
+  char name[64];
+  ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+  auto link = platform::TtyLink::Open(name, false);
+  ASSERT_TRUE(link);
+  for (unsigned rate :
+       {300u, 1200u, 2400u, 9600u, 14400u, 19200u, 28800u, 38400u, 57600u, 115200u}) {
+    link->Configure(static_cast<std::uint16_t>(115200 / rate), 0x03);
+    EXPECT_EQ(testing_support::LineSpeed(slave), rate);
+  }
+  link.reset();
+  close(slave);
+  close(master);
 }
 
 }  // namespace
