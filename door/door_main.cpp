@@ -1,6 +1,7 @@
 #include "door/door_main.h"
 
 #include <string>
+#include <utility>
 
 #include "comm/modem.h"
 #include "door/answer_log.h"
@@ -67,7 +68,13 @@ void ConfigurationErrorMessage(const char* missing, const char* dots) {
   term::DoorColor(7, 0);
 }
 
+std::string log_name;
+
 }  // namespace
+
+void SetLogName(std::string name) {
+  log_name = std::move(name);
+}
 
 void DoorMain() {
   session::DoorStart();
@@ -79,7 +86,7 @@ void DoorMain() {
     platform::FailUncheckedFileError(error, config_name);
   }
   AnswerLog log;  // closed on every way out of here, the program's end included
-  log.Open();
+  log.Open(log_name.empty() ? std::string(kLogName) : log_name);
   log.WriteRecord({kBanner});
 
   std::string line;

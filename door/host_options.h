@@ -12,8 +12,13 @@ struct HostOptions {
   bool telnet = false;  // --telnet
   bool telnet_given = false;
   enum class Local { kDefault, kTty, kNone } local = Local::kDefault;
-  bool utf8 = false;   // --utf8
-  bool check = false;  // --check
+  bool utf8 = false;     // --utf8
+  bool check = false;    // --check
+  std::string drop;      // --drop=DIR, in place of the configuration's line 2
+  int node = 0;          // --node=N, 0: as the drop file says
+  std::string log;       // --log=PATH, empty: QUORVEL.LOG in the current folder
+  bool help = false;     // --help or -h
+  bool version = false;  // --version
 };
 
 struct CommandLine {
@@ -26,5 +31,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 // True when SPEC is one of the forms --com takes.
 bool IsValidComSpec(const std::string& spec);
+
+// What `quorvel --help` prints.
+std::string UsageText();
 
 }  // namespace door

@@ -1,10 +1,12 @@
 // quorvel: the door. quorvel CONFIG [/L | IRQ] [--OPTION ...]
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "door/caller_link.h"
 #include "door/door_main.h"
 #include "door/host_options.h"
+#include "door/product.h"
 #include "platform/dos/command_line.h"
 #include "platform/dos/program_end.h"
 #include "platform/host/host_console.h"
@@ -14,6 +16,7 @@
 #include "platform/pc/virtual_pc.h"
 #include "session/door_start.h"
 #include "session/drop_files.h"
+#include "session/read_config.h"
 #include "session/startup_error.h"
 
 namespace {
@@ -33,14 +36,12 @@ platform::HostConsole::Kind FirstConsoleKind(const door::CommandLine& command_li
   return LocalLogon(command_line.parameters) ? Kind::kTerminal : Kind::kHeadless;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  platform::OccupyStandardDescriptors();
-  door::CommandLine command_line =
-      door::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+// The door's run, with the console it chooses; the exit code.
+int RunDoor(const door::CommandLine& command_line) {
   platform::InstallSignalHandlers();
   platform::SetCommandLine(command_line.parameters);
+  session::SetNodeSettings({command_line.options.drop, command_line.options.node});
+  door::SetLogName(command_line.options.log);
   if (command_line.options.check) session::SetStartMode(session::StartMode::kCheck);
 
   platform::HostConsole console(FirstConsoleKind(command_line));
@@ -69,5 +70,27 @@ int main(int argc, char** argv) {
     door::DoorMain();
   });
   platform::ShutDownVirtualPc();
+  return exit_code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  platform::OccupyStandardDescriptors();
+  const door::CommandLine command_line =
+      door::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (command_line.options.help) {
+    std::fputs(door::UsageText().c_str(), stdout);
+    return 0;
+  }
+  if (command_line.options.version) {
+    std::printf("%s\n", door::kBanner);
+    return 0;
+  }
+  const int exit_code = RunDoor(command_line);
+  if (command_line.parameters.empty() && command_line.error.empty()) {
+    std::fputs("Usage: quorvel CONFIG [/L | IRQ] [--OPTION ...]; 'quorvel --help' tells more.\n",
+               stderr);
+  }
   return exit_code;
 }

@@ -1,6 +1,8 @@
 #include "session/read_config.h"
 
+#include <cstdint>
 #include <string>
+#include <utility>
 
 #include "platform/dos/command_line.h"
 #include "platform/dos/console.h"
@@ -45,7 +47,13 @@ void TakeLocalLogon() {
   } while (DoorSession.UserName.empty());
 }
 
+NodeSettings node_settings;
+
 }  // namespace
+
+void SetNodeSettings(NodeSettings settings) {
+  node_settings = std::move(settings);
+}
 
 void ReadConfig() {
   if (platform::ParamCount() < 1) {
@@ -58,6 +66,7 @@ void ReadConfig() {
   }
   std::string bbs_type = config.ReadLine();
   DoorSession.DropPath = config.ReadLine();
+  if (!node_settings.drop_folder.empty()) DoorSession.DropPath = node_settings.drop_folder;
   DoorSession.BbsName = config.ReadLine();
   DoorSession.SysopName = config.ReadLine();
   DoorSession.LockedBaud = config.ReadNumberLine();
@@ -86,6 +95,8 @@ void ReadConfig() {
   if (!found) {
     StartupError("\xFE Error in configuration--invalid BBS type '" + type_word + "'!");
   }
+  if (node_settings.node != 0)
+    DoorSession.NodeNumber = static_cast<std::int16_t>(node_settings.node);
   if (DoorSession.LockedBaud != 0) {
     platform::TheConsole().WriteLine("\xFE Serial port locked at: " +
                                      std::to_string(DoorSession.LockedBaud));

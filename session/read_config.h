@@ -1,6 +1,17 @@
 #pragma once
 
+#include <string>
+
 namespace session {
+
+// What the sysop gave on the command line for every node's one
+// configuration: the drop-file folder in place of line 2 (empty: line 2),
+// and the node number for drop files that carry none (0: the drop file's).
+struct NodeSettings {
+  std::string drop_folder;
+  int node = 0;
+};
+void SetNodeSettings(NodeSettings settings);
 
 // Reads the configuration file named by the first parameter, then takes a
 // local logon ("/L") or reads the drop file that line 1 chooses. Returns only

@@ -10,7 +10,7 @@ namespace session {
 void StartupError(std::string_view message) {
   platform::Console& console = platform::TheConsole();
   console.WriteMessage("\a\a" + std::string(message));
-  platform::EndProgram(0);
+  platform::EndProgram(kStartupErrorExitCode);
 }
 
 }  // namespace session

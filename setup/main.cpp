@@ -1,4 +1,8 @@
-// rodaz: the setup wizard. Takes no parameters.
+// rodaz: the setup wizard. Takes no parameters, but for --help and
+// --version.
+#include <cstdio>
+#include <string>
+
 #include "platform/dos/console.h"
 #include "platform/dos/program_end.h"
 #include "platform/host/host_console.h"
@@ -6,9 +10,44 @@
 #include "platform/host/standard_descriptors.h"
 #include "setup/wizard.h"
 
-int main() {
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: rodaz\n"
+    "\n"
+    "Asks eight questions at the terminal and writes the door's seven-line\n"
+    "configuration file (or standard output, when no file name is given).\n"
+    "\n"
+    "  --help, -h   this text\n"
+    "  --version    the name and version\n"
+    "\n"
+    "Exit codes: 0 the file was written; 1 no terminal or a bad option; 2-5 and\n"
+    "100-106 a file error, by its DOS error number; 255 Ctrl-Break.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
   platform::OccupyStandardDescriptors();
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word == "--help" || word == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (word == "--version") {
+      std::printf("%s\n", setup::kWizardBanner);
+      return 0;
+    }
+    if (word.rfind("-", 0) == 0) {
+      std::fprintf(stderr, "rodaz: unknown option '%s'; 'rodaz --help' tells more.\n", argv[i]);
+      return 1;
+    }
+  }
   platform::InstallSignalHandlers();
   platform::HostConsole console(platform::HostConsole::Kind::kTerminal);
+  if (!console.HasDisplay()) {
+    std::fputs("rodaz: the wizard needs a terminal to ask its questions.\n", stderr);
+    return 1;
+  }
   return platform::RunProgram([] { setup::RunWizard(); });
 }

@@ -17,7 +17,8 @@ struct StartupErrorCase {
   std::string message;  // UTF-8, as the sysop reads it
 };
 
-TEST(DoorStartupE2E, StartupErrorsStayReadableAndEndWithZero) {
+// Every start-up error stays readable and ends with 1, so the board can tell.
+TEST(DoorStartupE2E, StartupErrorsStayReadableAndEndWithOne) {
   TempDir dir;
   dir.Write("bad5.cfg", "GAP\r\nC:\\BBS\r\nBBS\r\nSysop\r\nnot-a-rate\r\n");
   dir.Write("badtype.cfg", "Maximus\r\nC:\\BBS\r\nBBS\r\nSysop\r\n0\r\n");
@@ -35,9 +36,55 @@ TEST(DoorStartupE2E, StartupErrorsStayReadableAndEndWithZero) {
     std::vector<std::string> argv = {QUORVEL_BINARY};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     terminal.Start(argv, dir.path());
-    EXPECT_EQ(terminal.WaitExit(), 0) << c.name;
+    EXPECT_EQ(terminal.WaitExit(), 1) << c.name;
     EXPECT_NE(terminal.ScreenText().find(c.message), std::string::npos) << c.name << "\n"
                                                                         << terminal.ScreenText();
+  }
+}
+
+// The programs answer as Unix commands do: help and version on standard
+// output with 0, a bare start and a bad option value with what to do next
+// and 1.
+TEST(DoorStartupE2E, HelpVersionAndBadOptions) {
+  struct Case {
+    std::vector<std::string> argv;
+    int exit_code;
+    std::string out_starts, err_has;
+  };
+  const Case cases[] = {
+      {{QUORVEL_BINARY, "--help"}, 0, "Usage: quorvel CONFIG [/L | IRQ] [--OPTION ...]\n", ""},
+      {{QUORVEL_BINARY, "-h"}, 0, "Usage: quorvel CONFIG", ""},
+      {{QUORVEL_BINARY, "--version"}, 0, "Quorvel V1.0 by the Quorvel developers", ""},
+      {{QUORVEL_BINARY},
+       1,
+       "",
+       "\u25A0 ERROR: Config file name not specified on command line!\nUsage: quorvel CONFIG "
+       "[/L | IRQ] [--OPTION ...]; 'quorvel --help' tells more.\n"},
+      {{QUORVEL_BINARY, "door.cfg", "--com=foo"},
+       1,
+       "",
+       "\u25A0 ERROR: Option --com takes stdio, fd:N, tcp:HOST:PORT, listen:PORT (1 to 65535) or "
+       "tty:PATH, not 'foo'!"},
+      {{QUORVEL_BINARY, "door.cfg", "--com=listen:0"}, 1, "", "Option --com takes"},
+      {{QUORVEL_BINARY, "door.cfg", "--local=tv"}, 1, "", "Option --local takes tty or none"},
+      {{QUORVEL_BINARY, "door.cfg", "--node=x"}, 1, "", "Option --node takes a node number"},
+      {{RODAZ_BINARY, "--help"}, 0, "Usage: rodaz\n", ""},
+      {{RODAZ_BINARY, "--version"}, 0, "Rodaz! V1.0 For Use With Quorvel V1.0!\n", ""},
+      {{RODAZ_BINARY}, 1, "", "rodaz: the wizard needs a terminal"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    std::string name;
+    for (const std::string& word : c.argv) name += word + " ";
+    SCOPED_TRACE(name);
+    const testing_support::ProgramResult result =
+        testing_support::RunProgramWithInput(c.argv, dir.path(), "");
+    EXPECT_EQ(result.exit_code, c.exit_code);
+    EXPECT_EQ(result.out.substr(0, c.out_starts.size()), c.out_starts);
+    if (c.out_starts.empty()) {
+      EXPECT_EQ(result.out, "");
+    }
+    EXPECT_NE(result.err.find(c.err_has), std::string::npos) << result.err;
   }
 }
 

@@ -83,7 +83,7 @@ TEST(DropFileCheckE2E, AMissingDropFileIsReportedWithTheUpperCasedPath) {
             "gap\nC:\\Nowhere\\node1\nBBS\nSysop\n0\n");  // LF ends, as an editor writes
   testing_support::ProgramResult result =
       testing_support::RunProgramWithInput({QUORVEL_BINARY, "door.cfg", "--check"}, dir.path(), "");
-  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, "\a\a\u25A0 ERROR: C:\\NOWHERE\\NODE1\\DOOR.SYS not found!\n");
 }

@@ -237,7 +237,7 @@ TEST_F(RemoteSessionE2E, ALinkThatCannotBeMadeIsAStartupError) {
   RemoteDoor door({"door.cfg", "--com=tty:/nonexistent/tty", "--local=none"}, dir_.path(),
                   {{2, err[1]}});
   close(err[1]);
-  EXPECT_EQ(door.WaitExit(5000), 0);
+  EXPECT_EQ(door.WaitExit(5000), 1);
   const std::string said = ReadUntil(err[0], "", 1000);
   EXPECT_NE(
       said.find("\xE2\x96\xA0 ERROR: Unable to open the caller's link 'tty:/nonexistent/tty'"),

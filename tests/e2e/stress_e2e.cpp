@@ -216,7 +216,7 @@ TEST_F(StressE2E, ADropDirectoryThatIsGone) {
   close(pair[1]);
   close(err[1]);
   caller = pair[0];
-  EXPECT_EQ(door.WaitExit(5000), 0);
+  EXPECT_EQ(door.WaitExit(5000), 1);
   EXPECT_NE(ReadUntil(err[0], "", 1000).find("ERROR: NODE1\\DOOR.SYS not found!"),
             std::string::npos);
   EXPECT_EQ(ReadUntil(caller, "", 200), "");  // the caller was sent nothing
@@ -318,6 +318,40 @@ TEST_F(StressE2E, ClosedStandardDescriptorsAtTheStart) {
                        "terms.\r\n" +
                        std::string(71, '-') + "\r\n\r\n\r\n");
   close(caller);
+}
+
+// One configuration for every node: each door finds its own node's drop file
+// through --drop, and the answer log through --log.
+TEST_F(StressE2E, OneConfigurationForEveryNode) {
+  dir_.Write("door.cfg",
+             "GAP\r\nnot used\r\nStress BBS\r\nSysop\r\n0\r\nDISCLAIM.TXT\r\nDISAGREE.TXT\r\n");
+  std::string node2 = testing_support::kRemoteDoorSys;
+  node2.replace(node2.find("Jane Caller"), 11, "Hank Hangup");
+  dir_.Write("node2/DOOR.SYS", node2);
+  std::filesystem::create_directory(dir_.Path("logs"));
+  std::vector<std::unique_ptr<RemoteDoor>> doors;
+  int callers[2];
+  for (int node = 1; node <= 2; ++node) {
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    doors.push_back(std::make_unique<RemoteDoor>(
+        std::vector<std::string>{"door.cfg", "--com=fd:5", "--local=none",
+                                 "--drop=node" + std::to_string(node),
+                                 "--node=" + std::to_string(node), "--log=logs/answers.log"},
+        dir_.path(), std::vector<std::pair<int, int>>{{5, pair[1]}}));
+    close(pair[1]);
+    callers[node - 1] = pair[0];
+  }
+  for (int caller : callers) ReadUntil(caller, kField, 5000);
+  Send(callers[0], "YES\r");
+  close(callers[1]);  // node 2's caller hangs up
+  EXPECT_EQ(doors[0]->WaitExit(5000), 0);
+  EXPECT_EQ(doors[1]->WaitExit(5000), 0);
+  close(callers[0]);
+  const std::string log = dir_.Read("logs/answers.log");
+  EXPECT_NE(log.find("Jane Caller calling from Springfield has agreed"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Hank Hangup calling"), std::string::npos) << log;
+  EXPECT_EQ(Log(), "");  // nothing in the default place
 }
 
 // An answer sent just before the caller hangs up still counts, every time.

@@ -4,6 +4,7 @@
 
 #include "platform/dos/console.h"
 #include "session/door_session.h"
+#include "session/startup_error.h"
 #include "support/door_fixture.h"
 
 namespace {
@@ -42,7 +43,8 @@ TEST_F(DoorStartTest, IrqParameter) {
   for (const Case& c : cases) {
     session::ResetDoorSession();
     platform::TheConsole().Reset(&keyboard_);
-    EXPECT_EQ(StartWith({"door.cfg", c.param}), 0) << c.param;
+    EXPECT_EQ(StartWith({"door.cfg", c.param}), c.stops ? session::kStartupErrorExitCode : 0)
+        << c.param;
     EXPECT_EQ(DoorSession.ComIrq, c.irq) << c.param;
     bool stopped = ScreenRow(1) == "\xFE ERROR: Invalid Nonstandard IRQ!";
     EXPECT_EQ(stopped, c.stops) << c.param;

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "session/door_session.h"
+#include "session/startup_error.h"
 #include "support/door_fixture.h"
 
 namespace {
@@ -33,11 +34,11 @@ class DropFilesTest : public testing_support::DoorFixture {
   std::string ReadAgain(void (*reader)()) {
     platform::TheConsole().Reset(&keyboard_);
     bool returned = false;
-    EXPECT_EQ(Run([&] {
-                reader();
-                returned = true;
-              }),
-              0);
+    const int code = Run([&] {
+      reader();
+      returned = true;
+    });
+    EXPECT_EQ(code, returned ? 0 : session::kStartupErrorExitCode);  // a message is an error
     return returned ? "" : ScreenRow(1);
   }
 };

@@ -4,6 +4,7 @@
 
 #include "platform/dos/console.h"
 #include "session/door_session.h"
+#include "session/startup_error.h"
 #include "support/door_fixture.h"
 
 namespace {
@@ -28,7 +29,7 @@ struct ConfigErrorCase {
   std::string message;
 };
 
-TEST_F(ReadConfigTest, EveryErrorHasItsMessageAndEndsWithZero) {
+TEST_F(ReadConfigTest, EveryErrorHasItsMessageAndEndsWithOne) {
   const ConfigErrorCase cases[] = {
       {"line 5 not a number", "GAP\r\nC:\\BBS\r\nBBS\r\nSysop\r\n19200baud\r\n",
        "\xFE Error in configuration file 'door.cfg'!"},
@@ -46,19 +47,19 @@ TEST_F(ReadConfigTest, EveryErrorHasItsMessageAndEndsWithZero) {
   for (const ConfigErrorCase& c : cases) {
     session::ResetDoorSession();
     platform::TheConsole().Reset(&keyboard_);
-    EXPECT_EQ(ReadWith(c.content), 0) << c.name;
+    EXPECT_EQ(ReadWith(c.content), session::kStartupErrorExitCode) << c.name;
     EXPECT_EQ(ScreenRow(1), c.message) << c.name;
     EXPECT_EQ(keyboard_.beeps() % 2, 0) << c.name;  // two BELs each time
   }
 }
 
 TEST_F(ReadConfigTest, MissingParameterAndMissingFile) {
-  EXPECT_EQ(Run([] { session::ReadConfig(); }), 0);
+  EXPECT_EQ(Run([] { session::ReadConfig(); }), session::kStartupErrorExitCode);
   EXPECT_EQ(ScreenRow(1), "\xFE ERROR: Config file name not specified on command line!");
   EXPECT_EQ(keyboard_.beeps(), 2);
 
   SetCommandLine({"Nowhere.cfg"});
-  EXPECT_EQ(Run([] { session::ReadConfig(); }), 0);
+  EXPECT_EQ(Run([] { session::ReadConfig(); }), session::kStartupErrorExitCode);
   EXPECT_EQ(ScreenRow(2), "\xFE ERROR: Unable to open file 'Nowhere.cfg'!");
 }
 
@@ -69,7 +70,9 @@ TEST_F(ReadConfigTest, ReadsTheFieldsAndEndsTheDropPathWithABackslash) {
   } cases[] = {{"C:\\BBS", "C:\\BBS\\"}, {"C:\\BBS\\", "C:\\BBS\\"}, {"", "\\"}};
   for (const Case& c : cases) {
     session::ResetDoorSession();
-    EXPECT_EQ(ReadWith("gap\r\n" + c.line2 + "\r\nMy BBS\r\nThe Sysop\r\n0\r\n"), 0);
+    // The drop file is missing there: a start-up error.
+    EXPECT_EQ(ReadWith("gap\r\n" + c.line2 + "\r\nMy BBS\r\nThe Sysop\r\n0\r\n"),
+              session::kStartupErrorExitCode);
     EXPECT_EQ(DoorSession.DropPath, c.drop_path);
     EXPECT_EQ(DoorSession.BbsName, "My BBS");
     EXPECT_EQ(DoorSession.SysopName, "The Sysop");
@@ -88,7 +91,8 @@ TEST_F(ReadConfigTest, LockedRateNotice) {
 }
 
 TEST_F(ReadConfigTest, FourLineFileAndLongLines) {
-  EXPECT_EQ(ReadWith("GAP\r\nC:\\BBS\r\n" + std::string(300, 'n') + "\r\nSysop"), 0);
+  EXPECT_EQ(ReadWith("GAP\r\nC:\\BBS\r\n" + std::string(300, 'n') + "\r\nSysop"),
+            session::kStartupErrorExitCode);  // no drop file there
   EXPECT_EQ(DoorSession.BbsName, std::string(255, 'n'));
   EXPECT_EQ(DoorSession.SysopName, "Sysop");
   EXPECT_EQ(DoorSession.LockedBaud, 0);
@@ -98,10 +102,11 @@ TEST_F(ReadConfigTest, LfOnlyFileReadsLikeItsCrLfTwin) {
   const std::string crlf = "WWIV\r\n/bbs/node1\r\nMy BBS\r\nSysop\r\n38400\r\n";
   std::string lf = crlf;
   for (std::size_t p; (p = lf.find("\r\n")) != std::string::npos;) lf.replace(p, 2, "\n");
-  ASSERT_EQ(ReadWith(crlf), 0);
+  // Both stop at the missing drop file, after the configuration.
+  ASSERT_EQ(ReadWith(crlf), session::kStartupErrorExitCode);
   session::DoorSessionRecord from_crlf = DoorSession;
   session::ResetDoorSession();
-  ASSERT_EQ(ReadWith(lf), 0);
+  ASSERT_EQ(ReadWith(lf), session::kStartupErrorExitCode);
   EXPECT_EQ(DoorSession.DropPath, from_crlf.DropPath);
   EXPECT_EQ(DoorSession.BbsName, from_crlf.BbsName);
   EXPECT_EQ(DoorSession.SysopName, from_crlf.SysopName);
