@@ -1,4 +1,4 @@
-// Bytes per second of real-world ANSI art through the door's local emulator
+// Bytes per second of BBS ANSI art (the project's own, in tests/data/ansi) through the door's local emulator
 // and, for the same bytes, through libvterm.
 #include <benchmark/benchmark.h>
 #include <vterm.h>
@@ -19,7 +19,7 @@ constexpr std::size_t kTargetBytes = 4 << 20;
 const std::string& Art() {
   static const std::string art = [] {
     std::string one;
-    for (const auto& entry : std::filesystem::directory_iterator(SHARED_ANSI_DIR)) {
+    for (const auto& entry : std::filesystem::directory_iterator(ANSI_ART_DIR)) {
       if (entry.path().extension() != ".ans") continue;
       std::ifstream in(entry.path(), std::ios::binary);
       std::stringstream content;

@@ -63,10 +63,8 @@ std::string ArtText(const std::filesystem::path& file) {
 }
 
 TEST_F(EmulatorVsVtermTest, RealWorldAnsiArt) {
-  const std::filesystem::path dir = SHARED_ANSI_DIR;
-  // The art collection sits beside the repository, not in it: a clone alone
-  // has no art to compare.
-  if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no art at " << dir;
+  const std::filesystem::path dir = ANSI_ART_DIR;
+  ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir;
   std::size_t files = 0, compared = 0, total = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     if (entry.path().extension() != ".ans") continue;
@@ -78,7 +76,7 @@ TEST_F(EmulatorVsVtermTest, RealWorldAnsiArt) {
     EXPECT_EQ(Compare(std::string_view(art).substr(0, prefix)), "")
         << entry.path().filename() << " (first " << prefix << " of " << art.size() << " bytes)";
   }
-  EXPECT_GE(files, 20u);
+  EXPECT_GE(files, 6u);
   // Most of the art lies within what both emulate.
   EXPECT_GT(compared * 2, total) << compared << " of " << total << " bytes compared";
   RecordProperty("bytes_compared", std::to_string(compared) + " of " + std::to_string(total));
