@@ -8,6 +8,7 @@
 #include "platform/host/host_console.h"
 #include "platform/host/signals.h"
 #include "platform/host/sockets.h"
+#include "session/drop_files.h"
 
 namespace door {
 namespace {
@@ -42,6 +43,10 @@ std::unique_ptr<platform::SerialLink> MakeCallerLink(const HostOptions& options,
                                                      bool* on_terminal) {
   *on_terminal = false;
   std::string spec = options.com;
+  if (spec.empty() && session::Door32HandleGiven && door32_handle < 0) {
+    *error = "DOOR32.SYS line 2 holds no usable handle: " + std::to_string(door32_handle) + "!";
+    return nullptr;
+  }
   if (spec.empty()) {
     spec = door32_handle >= 0 ? "fd:" + std::to_string(door32_handle)
                               : "tty:/dev/ttyS" + std::to_string(port - 1);

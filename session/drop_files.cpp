@@ -17,6 +17,7 @@
 namespace session {
 
 int Door32CommHandle = -1;
+bool Door32HandleGiven = false;
 
 namespace {
 
@@ -85,7 +86,10 @@ class DropFile {
 bool FileExists(const std::string& name) {
   if (name.empty()) return false;
   const std::string path = platform::MapDosName(name);
-  return platform::OpensForReadWrite(path);
+  // On DOS the test opened the file for writing too, so a file the board
+  // was still writing was not yet there; on Linux a file the door may not
+  // write is a permission of the board's, and reading is all the door does.
+  return platform::OpensForReading(path);
 }
 
 void TrimSpaces(std::string& text) {
@@ -314,6 +318,7 @@ void ReadDoor32Sys() {
     s.ComPort = 1;
     s.BaudRate = rate;
     Door32CommHandle = handle;
+    Door32HandleGiven = true;
   } else {
     s.ComPort = 0;
     s.BaudRate = 0;

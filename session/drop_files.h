@@ -6,11 +6,14 @@
 
 namespace session {
 
-// The comm or socket handle of a DOOR32.SYS (its line 2), -1 for none.
+// The comm or socket handle of a DOOR32.SYS (its line 2), -1 for none;
+// Door32HandleGiven when a DOOR32.SYS of a remote caller named one, usable or
+// not.
 extern int Door32CommHandle;
+extern bool Door32HandleGiven;
 
-// True when the file can be opened for reading and writing (an empty name,
-// a missing or write-protected file: false).
+// True when the file can be opened for reading (an empty name, a missing or
+// unreadable file: false).
 bool FileExists(const std::string& name);
 // Removes the blanks at the start and then at the end.
 void TrimSpaces(std::string& text);

@@ -48,9 +48,8 @@ int OpenHostFile(const std::string& path, FileAccess access, UniqueFd& file) {
   return 0;
 }
 
-bool OpensForReadWrite(const std::string& path) {
-  UniqueFd file;
-  return OpenHostFile(path, FileAccess::kReadWrite, file) == 0;
+bool OpensForReading(const std::string& path) {
+  return UniqueFd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)).valid();
 }
 
 bool PathExists(const std::string& path) {

@@ -21,8 +21,9 @@ enum class FileAccess {
 
 // Opens path; 0 with file set, or the errno.
 int OpenHostFile(const std::string& path, FileAccess access, UniqueFd& file);
-// True when path names a file that opens for reading and writing.
-bool OpensForReadWrite(const std::string& path);
+// True when path names something that opens for reading (without waiting
+// for a FIFO's writer).
+bool OpensForReading(const std::string& path);
 // True when the entry exists (a dangling link counts).
 bool PathExists(const std::string& path);
 // The entry of directory ("" is the current one) whose name equals name

@@ -189,6 +189,20 @@ TEST_F(BoardLinkE2E, TheBoardsSocketKeepsItsFlags) {
   }
 }
 
+// A DOOR32.SYS of a remote caller whose line 2 holds no descriptor: the door
+// says so and ends as a start-up error, instead of waiting on a guess.
+TEST_F(BoardLinkE2E, ADoor32HandleThatIsNoneIsAStartupError) {
+  UseDoor32(-1);
+  int err[2];
+  ASSERT_EQ(pipe(err), 0);
+  testing_support::RemoteDoor door({"door.cfg", "--local=none"}, dir_.path(), {{2, err[1]}});
+  close(err[1]);
+  EXPECT_EQ(door.WaitExit(5000), 1);
+  EXPECT_NE(ReadUntil(err[0], "", 1000).find("DOOR32.SYS line 2 holds no usable handle: -1!"),
+            std::string::npos);
+  close(err[0]);
+}
+
 // Enter as terminals send it, on each kind of link: a wrong answer, then YES,
 // is accepted and logged.
 TEST_F(BoardLinkE2E, EnterInEveryFormOnEveryLink) {

@@ -172,10 +172,12 @@ TEST_F(DropFilesTest, FailureMessages) {
   }
 }
 
+// A drop file that is there but does not open as a file (here a FIFO, which
+// the door never reads: it could wait for a writer for ever).
 TEST_F(DropFilesTest, AnOpenFailureHasTwoBlanks) {
   dir_.Write("node/DOOR.SYS", "");
-  ASSERT_EQ(chmod(dir_.Path("node/DOOR.SYS").c_str(), 0200), 0);  // writable, not readable
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  std::filesystem::remove(dir_.Path("node/DOOR.SYS"));
+  ASSERT_EQ(mkfifo(dir_.Path("node/DOOR.SYS").c_str(), 0644), 0);
   EXPECT_EQ(ReadAgain(session::ReadDoorSys), "\xFE ERROR opening file:  NODE\\DOOR.SYS!");
 }
 

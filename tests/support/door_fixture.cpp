@@ -29,6 +29,7 @@ void ResetAllLayers() {
   console::InChat = false;
   term::ResetLocalAnsi();
   session::Door32CommHandle = -1;
+  session::Door32HandleGiven = false;
   session::ResetDoorSession();
   session::SetStartMode(session::StartMode::kRun);
 }
