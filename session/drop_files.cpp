@@ -1,6 +1,7 @@
 #include "session/drop_files.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "platform/dos/dos_error.h"
@@ -32,15 +33,17 @@ struct DropFileNames {
 
 constexpr const char* kReadingFrom = "\xFE ERROR reading from file: ";
 
-[[noreturn]] void Fail(const std::string& prefix, const std::string& suffix) {
-  StartupError(prefix + UpperCase(DoorSession.DropPath) + suffix);
+// The messages name the file as the host path the door tried (on DOS:
+// the drop path upper-cased with the file's name), so the sysop can find it.
+[[noreturn]] void Fail(const std::string& prefix, const char* tried, const std::string& tail) {
+  StartupError(prefix + platform::MapDosName(DoorSession.DropPath + tried) + tail);
 }
 
-[[noreturn]] void NotFound(const char* name) {
-  Fail("\xFE ERROR: ", std::string(name) + " not found!");
+[[noreturn]] void NotFound(const char* tried) {
+  Fail("\xFE ERROR: ", tried, " not found!");
 }
-[[noreturn]] void OpenFailure(const char* name) {
-  Fail("\xFE ERROR opening file:  ", std::string(name) + "!");
+[[noreturn]] void OpenFailure(const char* tried) {
+  Fail("\xFE ERROR opening file:  ", tried, "!");
 }
 
 std::int16_t Low16(std::int32_t value) {
@@ -58,8 +61,8 @@ std::int16_t PortCharacter(const std::string& line) {
 class DropFile {
  public:
   explicit DropFile(const DropFileNames& names) : names_(names) {
-    if (!FileExists(DoorSession.DropPath + names.test_name)) NotFound(names.message_name);
-    if (file_.Open(DoorSession.DropPath + names.open_name) != 0) OpenFailure(names.message_name);
+    if (!FileExists(DoorSession.DropPath + names.test_name)) NotFound(names.test_name);
+    if (file_.Open(DoorSession.DropPath + names.open_name) != 0) OpenFailure(names.open_name);
   }
 
   std::string Text() { return file_.ReadLine(); }
@@ -73,7 +76,10 @@ class DropFile {
   void Finish() {
     const int error = file_.TakeError();
     file_.Close();
-    if (error != 0) Fail(names_.read_prefix, names_.read_suffix);
+    // The suffix is the name and what follows it.
+    const std::string tail =
+        std::string(names_.read_suffix).substr(std::strlen(names_.message_name));
+    if (error != 0) Fail(names_.read_prefix, names_.open_name, tail);
   }
 
  private:
@@ -327,22 +333,22 @@ void ReadDoor32Sys() {
 
 void ReadPcboardSys() {
   const std::string& path = DoorSession.DropPath;
-  if (!FileExists(path + "pcboard.sys")) NotFound("PCBOARD.SYS");
+  if (!FileExists(path + "pcboard.sys")) NotFound("pcboard.sys");
   if (!FileExists(path + "USERS")) NotFound("USERS");
 
   std::uint8_t call[128];
   {
     platform::RecordFile file;
-    if (file.Open(path + "pcboard.sys", sizeof call) != 0) OpenFailure("PCBOARD.SYS");
-    if (file.Read(0, call) != 0) Fail(kReadingFrom, "PCBOARD.SYS!");
+    if (file.Open(path + "pcboard.sys", sizeof call) != 0) OpenFailure("pcboard.sys");
+    if (file.Read(0, call) != 0) Fail(kReadingFrom, "pcboard.sys", "!");
   }
   const auto record_number = static_cast<std::int16_t>(call[23] | (call[24] << 8));
   std::uint8_t user[400];
   {
     platform::RecordFile file;
-    if (file.Open(path + "users", sizeof user) != 0) OpenFailure("USERS");
+    if (file.Open(path + "users", sizeof user) != 0) OpenFailure("users");
     if (file.Read(static_cast<std::int64_t>(record_number) - 1, user) != 0)
-      Fail(kReadingFrom, "USERS!");
+      Fail(kReadingFrom, "users", "!");
   }
 
   auto field = [](const std::uint8_t* record, int offset, int width) {

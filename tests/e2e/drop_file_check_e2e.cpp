@@ -77,7 +77,7 @@ TEST(DropFileCheckE2E, EveryFormatThroughTheBuiltDoor) {
   }
 }
 
-TEST(DropFileCheckE2E, AMissingDropFileIsReportedWithTheUpperCasedPath) {
+TEST(DropFileCheckE2E, AMissingDropFileIsReportedWithTheHostPathTried) {
   testing_support::TempDir dir;
   dir.Write("door.cfg",
             "gap\nC:\\Nowhere\\node1\nBBS\nSysop\n0\n");  // LF ends, as an editor writes
@@ -85,7 +85,7 @@ TEST(DropFileCheckE2E, AMissingDropFileIsReportedWithTheUpperCasedPath) {
       testing_support::RunProgramWithInput({QUORVEL_BINARY, "door.cfg", "--check"}, dir.path(), "");
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, "\a\a\u25A0 ERROR: C:\\NOWHERE\\NODE1\\DOOR.SYS not found!\n");
+  EXPECT_EQ(result.err, "\a\a\u25A0 ERROR: /Nowhere/node1/door.sys not found!\n");
 }
 
 }  // namespace

@@ -217,7 +217,7 @@ TEST_F(StressE2E, ADropDirectoryThatIsGone) {
   close(err[1]);
   caller = pair[0];
   EXPECT_EQ(door.WaitExit(5000), 1);
-  EXPECT_NE(ReadUntil(err[0], "", 1000).find("ERROR: NODE1\\DOOR.SYS not found!"),
+  EXPECT_NE(ReadUntil(err[0], "", 1000).find("ERROR: node1/door.sys not found!"),
             std::string::npos);
   EXPECT_EQ(ReadUntil(caller, "", 200), "");  // the caller was sent nothing
   close(caller);

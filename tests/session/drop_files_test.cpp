@@ -126,7 +126,7 @@ TEST_F(DropFilesTest, AnEmptyNumberLineShiftsEveryLaterLine) {
   // Line 5's number is the node; the name comes from line 11; and a later
   // number read lands on line 20's text.
   EXPECT_EQ(Read("DOOR.SYS", File(lines), session::ReadDoorSys),
-            "\xFE ERROR: Could not read from file: NODE\\DOOR.SYS");
+            "\xFE ERROR: Could not read from file: node/DOOR.SYS");
   EXPECT_EQ(DoorSession.NodeNumber, 19200);
   EXPECT_EQ(DoorSession.UserName, "Springfield, IL");
 }
@@ -149,21 +149,21 @@ TEST_F(DropFilesTest, FailureMessages) {
     void (*reader)();
     std::string message;
   } cases[] = {
-      {"DOOR.SYS missing", "", "", session::ReadDoorSys, "\xFE ERROR: NODE\\DOOR.SYS not found!"},
+      {"DOOR.SYS missing", "", "", session::ReadDoorSys, "\xFE ERROR: node/door.sys not found!"},
       {"DOOR.SYS malformed", "DOOR.SYS", "COM1:\r\n12AB\r\n", session::ReadDoorSys,
-       "\xFE ERROR: Could not read from file: NODE\\DOOR.SYS"},
+       "\xFE ERROR: Could not read from file: node/DOOR.SYS"},
       {"DORINFO1.DEF malformed", "DORINFO1.DEF", File({"", "", "", "COM1", "2400,N,8,1"}),
-       session::ReadDorinfoDef, "\xFE ERROR reading from file: NODE\\DORINFO1.DEF"},
+       session::ReadDorinfoDef, "\xFE ERROR reading from file: node/DORINFO1.DEF"},
       {"CALLINFO.BBS missing", "", "", session::ReadCallinfoBbs,
-       "\xFE ERROR: NODE\\CALLINFO.BBS not found!"},
+       "\xFE ERROR: node/callinfo.bbs not found!"},
       {"SFDOORS.DAT malformed", "SFDOORS.DAT", File({"", "A", "", "", "x"}),
-       session::ReadSfdoorsDat, "\xFE ERROR reading from file: NODE\\SFDOORS.DAT!"},
+       session::ReadSfdoorsDat, "\xFE ERROR reading from file: node/SFDOORS.DAT!"},
       {"CHAIN.TXT malformed", "CHAIN.TXT", File({"", "", "", "", "", "", "", "", "", "", "sec"}),
-       session::ReadChainTxt, "\xFE ERROR reading from file: NODE\\CHAIN.TXT!"},
+       session::ReadChainTxt, "\xFE ERROR reading from file: node/CHAIN.TXT!"},
       {"TRIBBS.SYS missing", "", "", session::ReadTribbsSys,
-       "\xFE ERROR: NODE\\TRIBBS.SYS not found!"},
+       "\xFE ERROR: node/tribbs.sys not found!"},
       {"DOOR32.SYS missing", "", "", session::ReadDoor32Sys,
-       "\xFE ERROR: NODE\\DOOR32.SYS not found!"},
+       "\xFE ERROR: node/door32.sys not found!"},
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all(dir_.Path("node"));
@@ -178,7 +178,7 @@ TEST_F(DropFilesTest, AnOpenFailureHasTwoBlanks) {
   dir_.Write("node/DOOR.SYS", "");
   std::filesystem::remove(dir_.Path("node/DOOR.SYS"));
   ASSERT_EQ(mkfifo(dir_.Path("node/DOOR.SYS").c_str(), 0644), 0);
-  EXPECT_EQ(ReadAgain(session::ReadDoorSys), "\xFE ERROR opening file:  NODE\\DOOR.SYS!");
+  EXPECT_EQ(ReadAgain(session::ReadDoorSys), "\xFE ERROR opening file:  node/DOOR.SYS!");
 }
 
 TEST_F(DropFilesTest, DorinfoDef) {
@@ -391,11 +391,11 @@ TEST_F(DropFilesTest, PcboardFieldsAndFailures) {
       {"record 1", [](PcBoardFiles& f) { f.call[23] = 1; }, "",
        [] { EXPECT_EQ(DoorSession.Location, ""); }},
       {"record 0", [](PcBoardFiles& f) { f.call[23] = 0; },
-       "\xFE ERROR reading from file: NODE\\USERS!", [] {}},
+       "\xFE ERROR reading from file: node/users!", [] {}},
       {"record past the end", [](PcBoardFiles& f) { f.call[23] = 3; },
-       "\xFE ERROR reading from file: NODE\\USERS!", [] {}},
+       "\xFE ERROR reading from file: node/users!", [] {}},
       {"PCBOARD.SYS of 127 bytes", [](PcBoardFiles& f) { f.call.resize(127); },
-       "\xFE ERROR reading from file: NODE\\PCBOARD.SYS!", [] {}},
+       "\xFE ERROR reading from file: node/pcboard.sys!", [] {}},
       {"PCBOARD.SYS of 200 bytes", [](PcBoardFiles& f) { f.call.resize(200, 'z'); }, "",
        [] { EXPECT_EQ(DoorSession.UserName, "PAT PCB"); }},
   };
@@ -416,7 +416,7 @@ TEST_F(DropFilesTest, PcboardFieldsAndFailures) {
 TEST_F(DropFilesTest, UsersMissingIsFoundBeforeAnyOpen) {
   PcBoardFiles files;
   EXPECT_EQ(Read("PCBOARD.SYS", files.call.substr(0, 10), session::ReadPcboardSys),
-            "\xFE ERROR: NODE\\USERS not found!");
+            "\xFE ERROR: node/USERS not found!");
 }
 
 TEST_F(DropFilesTest, TrimSpacesAndFileExists) {
