@@ -7,6 +7,8 @@
 #include "door/answer_log.h"
 #include "door/product.h"
 #include "platform/dos/command_line.h"
+#include "platform/dos/console.h"
+#include "platform/dos/dos_name.h"
 #include "platform/dos/dos_error.h"
 #include "platform/dos/dos_string.h"
 #include "platform/dos/text_file.h"
@@ -96,6 +98,18 @@ void DoorMain() {
   if (line.empty()) {
     term::DoorColor(1, 0);
     ConfigurationErrorMessage("Disclaimer", "...");
+    return;
+  }
+  // A disclaimer that cannot be shown is no disclaimer: an answer to it
+  // would be logged as agreement to terms never seen.
+  if (platform::TextReader disclaimer; disclaimer.Open(line) != 0) {
+    term::DoorColor(1, 0);
+    term::DoorWriteLn(kErrorTitle);
+    term::DoorWriteLn("The Disclaimer File In Your Config File Cannot Be Opened!");
+    term::DoorWriteLn("USER : Inform SysOp Of Error!");
+    term::DoorColor(7, 0);
+    platform::TheConsole().WriteMessage("\xFE ERROR: Unable to open the disclaimer file '" +
+                                        platform::MapDosName(line) + "'!");
     return;
   }
 

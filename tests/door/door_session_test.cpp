@@ -119,6 +119,21 @@ TEST_F(DoorSessionTest, AnEmptyDisclaimerLineIsTheFirstErrorPath) {
   EXPECT_TRUE(link()->Carrier());  // not hung up
 }
 
+// A disclaimer file that cannot be opened is a configuration error too: the
+// caller is told, the sysop is told which file, and nothing is asked.
+TEST_F(DoorSessionTest, ADisclaimerThatCannotBeOpenedAsksNothing) {
+  WriteConfig("MISSING.TXT");
+  EXPECT_EQ(RunRemote("YES\r"), 0);
+  EXPECT_EQ(Log(), kBannerLine);
+  const std::string sent = link()->TakeSent();
+  EXPECT_NE(sent.find("The Disclaimer File In Your Config File Cannot Be Opened!"),
+            std::string::npos);
+  EXPECT_EQ(sent.find("\x1B[22;75H"), std::string::npos);  // no answer field
+  EXPECT_NE(ScreenText().find("ERROR: Unable to open the disclaimer file 'MISSING.TXT'!"),
+            std::string::npos)
+      << ScreenText();
+}
+
 TEST_F(DoorSessionTest, AnEmptyDisagreeLineIsTheSecondErrorPath) {
   WriteConfig("DISCLAIM.TXT", "");
   link()->SetCarrierFollowsDtr(true);
