@@ -90,7 +90,7 @@ TEST(DoorStartupE2E, HelpVersionAndBadOptions) {
 
 TEST(DoorStartupE2E, LocalLogonRepeatsThePromptUntilANameIsTyped) {
   TempDir dir;
-  dir.Write("examples/DISCLAIM.TXT", "The rules.\r\n");  // where the example looks for it
+  dir.Write("DISCLAIM.TXT", "The rules.\r\n");  // where the example looks for it
   PtyTerminal terminal;
   terminal.Start({QUORVEL_BINARY, std::string(EXAMPLES_DIR) + "/quorvel.cfg", "/L"}, dir.path());
   ASSERT_TRUE(terminal.WaitForText("■ Please enter your name:")) << terminal.ScreenText();
