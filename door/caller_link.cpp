@@ -5,6 +5,7 @@
 
 #include "platform/dos/console.h"
 #include "platform/host/fd_link.h"
+#include "platform/host/host_files.h"
 #include "platform/host/host_console.h"
 #include "platform/host/signals.h"
 #include "platform/host/sockets.h"
@@ -38,19 +39,41 @@ std::unique_ptr<platform::SerialLink> Listen(int port, bool telnet, bool utf8, s
 
 }  // namespace
 
+namespace {
+
+// The --com form of the link: the option, else the DOOR32.SYS handle, else
+// the port's serial device; empty, with error set, when there is none.
+std::string LinkSpec(const HostOptions& options, int port, int door32_handle,
+                     std::string* error) {
+  if (!options.com.empty()) return options.com;
+  if (session::Door32HandleGiven && door32_handle < 0) {
+    *error = "DOOR32.SYS line 2 holds no usable handle: " + std::to_string(door32_handle) + "!";
+    return "";
+  }
+  return door32_handle >= 0 ? "fd:" + std::to_string(door32_handle)
+                            : "tty:/dev/ttyS" + std::to_string(port - 1);
+}
+
+}  // namespace
+
+std::string CheckCallerLink(const HostOptions& options, int port, int door32_handle) {
+  std::string error;
+  const std::string spec = LinkSpec(options, port, door32_handle, &error);
+  if (spec.empty()) return error;
+  if (spec.rfind("fd:", 0) == 0 && !platform::DescriptorIsOpen(std::stoi(spec.substr(3))))
+    error = "descriptor " + spec.substr(3) + " is not open";
+  if (spec.rfind("tty:", 0) == 0 && !platform::PathExists(spec.substr(4)))
+    error = "no such device";
+  if (error.empty()) return "";
+  return "Unable to open the caller's link '" + spec + "': " + error + "!";
+}
+
 std::unique_ptr<platform::SerialLink> MakeCallerLink(const HostOptions& options, int port,
                                                      int door32_handle, std::string* error,
                                                      bool* on_terminal) {
   *on_terminal = false;
-  std::string spec = options.com;
-  if (spec.empty() && session::Door32HandleGiven && door32_handle < 0) {
-    *error = "DOOR32.SYS line 2 holds no usable handle: " + std::to_string(door32_handle) + "!";
-    return nullptr;
-  }
-  if (spec.empty()) {
-    spec = door32_handle >= 0 ? "fd:" + std::to_string(door32_handle)
-                              : "tty:/dev/ttyS" + std::to_string(port - 1);
-  }
+  const std::string spec = LinkSpec(options, port, door32_handle, error);
+  if (spec.empty()) return nullptr;
   const bool listening = spec.rfind("listen:", 0) == 0;
   const bool telnet = options.telnet_given ? options.telnet : listening;
   const bool utf8 = options.utf8;

@@ -7,6 +7,7 @@
 #include "door/door_main.h"
 #include "door/host_options.h"
 #include "door/product.h"
+#include "door/setup_check.h"
 #include "platform/dos/command_line.h"
 #include "platform/dos/program_end.h"
 #include "platform/host/host_console.h"
@@ -42,7 +43,11 @@ int RunDoor(const door::CommandLine& command_line) {
   platform::SetCommandLine(command_line.parameters);
   session::SetNodeSettings({command_line.options.drop, command_line.options.node});
   door::SetLogName(command_line.options.log);
-  if (command_line.options.check) session::SetStartMode(session::StartMode::kCheck);
+  if (command_line.options.check) {
+    session::SetStartMode(session::StartMode::kCheck);
+    door::SetCheckOptions(command_line.options);
+    session::SetCheckOfTheRest(door::CheckTheRestOfTheSetup);
+  }
 
   platform::HostConsole console(FirstConsoleKind(command_line));
   bool caller_on_terminal = false;

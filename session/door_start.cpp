@@ -25,6 +25,7 @@ namespace session {
 namespace {
 
 StartMode start_mode = StartMode::kRun;
+int (*check_of_the_rest)() = nullptr;
 
 void SetFirstName() {
   const std::string& name = DoorSession.UserName;
@@ -45,6 +46,10 @@ void SetStartMode(StartMode mode) {
   start_mode = mode;
 }
 
+void SetCheckOfTheRest(int (*check)()) {
+  check_of_the_rest = check;
+}
+
 void DoorStart() {
   platform::DetectMultitasker();
   platform::InstallExitStep(DoorExit);
@@ -55,7 +60,7 @@ void DoorStart() {
   TakeIrqParameter();
   if (start_mode == StartMode::kCheck) {
     PrintSessionReport();
-    platform::EndProgram(0);
+    platform::EndProgram(check_of_the_rest ? check_of_the_rest() : 0);
   }
 
   if (DoorSession.ComPort >= 1 && DoorSession.ComPort <= 4) {

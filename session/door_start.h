@@ -8,6 +8,9 @@ enum class StartMode {
   kCheck,  // read everything as a start does, print the session, end with 0
 };
 void SetStartMode(StartMode mode);
+// What a check does after the session's report: looks at the rest of the
+// setup and gives the exit code (none: 0).
+void SetCheckOfTheRest(int (*check)());
 
 // Sets the door session up: configuration, drop file or local logon, IRQ
 // parameter, port, logon time, screen. Every failure ends the program.

@@ -24,6 +24,9 @@ int OpenHostFile(const std::string& path, FileAccess access, UniqueFd& file);
 // True when path names something that opens for reading (without waiting
 // for a FIFO's writer).
 bool OpensForReading(const std::string& path);
+// True when a file there could be appended to: it exists and opens for
+// writing, or it does not and its folder takes new files. Nothing is made.
+bool CanAppendOrCreate(const std::string& path);
 // True when the entry exists (a dangling link counts).
 bool PathExists(const std::string& path);
 // The entry of directory ("" is the current one) whose name equals name

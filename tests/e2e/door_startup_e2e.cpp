@@ -2,7 +2,12 @@
 // readable after it ends, and a local logon asks for the name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
 #include "e2e/pty_terminal.h"
+#include "support/remote_door.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -110,6 +115,8 @@ TEST(DoorStartupE2E, LocalLogonRepeatsThePromptUntilANameIsTyped) {
 
 TEST(DoorStartupE2E, CheckPrintsTheSessionWithoutTakingTheScreen) {
   TempDir dir;
+  dir.Write("DISCLAIM.TXT", "Rules.\r\n");
+  dir.Write("DISAGREE.TXT", "Bye.\r\n");
   testing_support::ProgramResult result = testing_support::RunProgramWithInput(
       {QUORVEL_BINARY, std::string(EXAMPLES_DIR) + "/quorvel.cfg", "/l", "--check"}, dir.path(),
       "Zoë Caller\n");
@@ -118,8 +125,68 @@ TEST(DoorStartupE2E, CheckPrintsTheSessionWithoutTakingTheScreen) {
             "UserName=Zoë Caller\nFirstName=Zoë\nLocation=\nPhoneNumber=\nAnsiGraphics=true\n"
             "SecurityLevel=0\nBaudRate=0\nMinutesAllowed=60\nBbsName=The Example BBS\n"
             "SysopName=Example Sysop\nLockedBaud=0\nDropPath=C:\\BBS\\NODE1\nUserAlias=\n"
-            "ErrorCorrected=false\nNodeNumber=1\nComIrq=0\nComPort=0\n");
+            "ErrorCorrected=false\nNodeNumber=1\nComIrq=0\nComPort=0\n"
+            "DisclaimerFile=" +
+                dir.Path("DISCLAIM.TXT") + "\nDisagreeFile=" + dir.Path("DISAGREE.TXT") +
+                "\nLogFile=" + dir.Path("QUORVEL.LOG") + "\n");
   EXPECT_NE(result.err.find("■ Please enter your name: "), std::string::npos) << result.err;
+}
+
+// --check finds each mistake before a caller does: one message naming it,
+// and exit 1; a good setup exits 0.
+TEST(DoorStartupE2E, CheckFindsEveryMistake) {
+  struct Case {
+    const char* name;
+    std::function<void(TempDir&)> spoil;
+    std::vector<std::string> options;
+    std::string message;  // "" for a good setup
+  };
+  const Case cases[] = {
+      {"a good setup", [](TempDir&) {}, {}, ""},
+      {"no disclaimer",
+       [](TempDir& d) { std::filesystem::remove(d.Path("DISCLAIM.TXT")); },
+       {},
+       "Unable to open the disclaimer file '"},
+      {"an unreadable disagree file",
+       [](TempDir& d) {
+         std::filesystem::remove(d.Path("DISAGREE.TXT"));
+         std::filesystem::create_directory(d.Path("DISAGREE.TXT"));
+       },
+       {},
+       "Unable to open the disagree file '"},
+      {"a log folder that is not there",
+       [](TempDir&) {},
+       {"--log=nowhere/answers.log"},
+       "Unable to append to the log '"},
+      {"a descriptor that is not open",
+       [](TempDir&) {},
+       {"--com=fd:77"},
+       "Unable to open the caller's link 'fd:77': descriptor 77 is not open!"},
+      {"a drop file that is missing",
+       [](TempDir& d) { std::filesystem::remove(d.Path("node1/DOOR.SYS")); },
+       {},
+       "node1/door.sys not found!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.Write("door.cfg", "GAP\r\nnode1\r\nBBS\r\nSysop\r\n0\r\nDISCLAIM.TXT\r\nDISAGREE.TXT\r\n");
+    dir.Write("node1/DOOR.SYS", testing_support::kRemoteDoorSys);
+    dir.Write("DISCLAIM.TXT", "Rules.\r\n");
+    dir.Write("DISAGREE.TXT", "Bye.\r\n");
+    c.spoil(dir);
+    std::vector<std::string> argv = {QUORVEL_BINARY, "door.cfg", "--check", "--com=stdio"};
+    argv.insert(argv.end(), c.options.begin(), c.options.end());
+    const testing_support::ProgramResult result =
+        testing_support::RunProgramWithInput(argv, dir.path(), "");
+    EXPECT_EQ(result.exit_code, c.message.empty() ? 0 : 1);
+    if (c.message.empty()) {
+      EXPECT_EQ(result.err, "");
+    } else {
+      EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+      EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    }
+  }
 }
 
 }  // namespace

@@ -66,13 +66,17 @@ const CheckCase kCases[] = {
 TEST(DropFileCheckE2E, EveryFormatThroughTheBuiltDoor) {
   for (const CheckCase& c : kCases) {
     testing_support::ProgramResult result = testing_support::RunProgramWithInput(
-        {QUORVEL_BINARY, std::string("examples/") + c.config + ".cfg", "--check"}, SOURCE_DIR, "");
+        {QUORVEL_BINARY, std::string("examples/") + c.config + ".cfg", "--check", "--com=stdio"},
+        SOURCE_DIR, "");
     std::string joined = result.out;
     for (char& ch : joined) {
       if (ch == '\n') ch = '|';
     }
     EXPECT_EQ(result.exit_code, 0) << c.config;
-    EXPECT_EQ(joined, c.fields) << c.config;
+    const std::string files = std::string("DisclaimerFile=") + SOURCE_DIR +
+                              "/examples/DISCLAIM.TXT|DisagreeFile=" + SOURCE_DIR +
+                              "/examples/DISAGREE.TXT|LogFile=" + SOURCE_DIR + "/QUORVEL.LOG|";
+    EXPECT_EQ(joined, c.fields + files) << c.config;
     EXPECT_EQ(result.err, "") << c.config;
   }
 }

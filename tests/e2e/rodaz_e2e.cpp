@@ -206,6 +206,8 @@ TEST(RodazKeysE2E, AnEmptyNameWritesToStandardOutput) {
 
   // The door reads what the wizard wrote.
   dir.Write("bbs/node1/chain.txt", "1\nalias\nReal Name\n");
+  dir.Write("d.txt", "Rules.\r\n");
+  dir.Write("n.txt", "Bye.\r\n");
   std::string config = dir.Read("piped.cfg");
   config.replace(config.find("/bbs/node1"), 10, dir.path() + "/bbs/node1");
   dir.Write("piped.cfg", config);
