@@ -38,18 +38,20 @@ inline constexpr std::array<BbsTypeWord, 8> kBbsTypeWords = {{
 }};
 
 // The setup wizard's menu: the key the sysop presses and the word it
-// writes on line 1. DOOR.SYS ("GAP") and DOOR32.SYS are set by hand.
+// writes on line 1; 7 and 8 are the drop files today's boards write.
 struct SetupMenuEntry {
   char key;
   std::string_view word;
 };
-inline constexpr std::array<SetupMenuEntry, 6> kSetupMenu = {{
+inline constexpr std::array<SetupMenuEntry, 8> kSetupMenu = {{
     {'1', "TRIBBS"},
     {'2', "WWIV"},
     {'3', "PCB"},
     {'4', "RBBS"},
     {'5', "WC"},
     {'6', "SF"},
+    {'7', "GAP"},
+    {'8', "DOOR32"},
 }};
 
 }  // namespace session

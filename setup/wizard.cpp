@@ -6,6 +6,9 @@
 
 #include "platform/dos/console.h"
 #include "platform/dos/dos_error.h"
+#include "platform/dos/dos_name.h"
+#include "platform/dos/dos_number.h"
+#include "platform/dos/dos_services.h"
 #include "platform/dos/text_file.h"
 #include "session/config.h"
 
@@ -86,11 +89,12 @@ void Splash() {
   console.ReadKey();
 }
 
-// Keys other than the six of the menu are asked for again, so the file
+// Keys other than the eight of the menu are asked for again, so the file
 // never gets a line 1 that the door refuses.
 std::string_view BbsType() {
   Question({"    Please Enter Your BBS Software..", "1. TRIBBS      2. WWIV       3. PCBOARD", "",
-            "4. RBBS        5. Wildcat!   6. Spitfire", "", "Please Enter Number :"});
+            "4. RBBS        5. Wildcat!   6. Spitfire", "7. DOOR.SYS    8. DOOR32.SYS",
+            "Please Enter Number :"});
   for (;;) {
     Screen().GotoXY(43, 16);
     const std::uint8_t key = Screen().ReadKey();
@@ -122,9 +126,15 @@ void RunWizard() {
 
   file.WriteLine(BbsType());
 
-  Frame({Top(43), Row(43, "Please Enter Path Name To DOOR Drop File."), Row(43, "Path Name :"),
-         Bottom(43)});
-  file.WriteLine(AnswerAt(33, 12));
+  // An empty answer is asked again: the Enter that follows the menu's number
+  // would otherwise leave the drop directory empty.
+  std::string drop_path;
+  while (drop_path.empty()) {
+    Frame({Top(43), Row(43, "Please Enter Path Name To DOOR Drop File."), Row(43, "Path Name :"),
+           Bottom(43)});
+    drop_path = AnswerAt(33, 12);
+  }
+  file.WriteLine(drop_path);
 
   Question({"   What is the name of your BBS System?", "", "BBS Name :"});
   file.WriteLine(AnswerAt(32, 13));
@@ -132,9 +142,19 @@ void RunWizard() {
   Question({"  What is the SysOps Name? (Your Name?..)", "", "SysOp's Name :"});
   file.WriteLine(AnswerAt(36, 13));
 
-  Question({"What is your modem's Locked Baud Rate?", "Enter 0 if your modem is not locked...",
-            "Locked Baud Rate :"});
-  file.WriteLine(AnswerAt(40, 13));
+  // Asked again until it is a number the door reads.
+  std::string rate;
+  for (;;) {
+    Question({"What is your modem's Locked Baud Rate?", "Enter 0 if your modem is not locked...",
+              "Locked Baud Rate :"});
+    rate = AnswerAt(40, 13);
+    const std::size_t first = rate.find_first_not_of(' ');
+    const std::size_t last = rate.find_last_not_of(' ');
+    if (first != std::string::npos &&
+        platform::ParseDosNumber(std::string_view(rate).substr(first, last - first + 1)))
+      break;
+  }
+  file.WriteLine(rate);
 
   Question({"What is the file name of the disclaimer", "that you would like displayed?",
             "Disclaimer File  :"});
@@ -150,6 +170,13 @@ void RunWizard() {
   console.ReadKey();
   console.ClearWindow();
   file.Close();
+  if (!file_name.empty()) {
+    // Where the file went, and how to try it.
+    std::string path = platform::MapDosName(file_name);
+    if (path.front() != '/') path = platform::GetCurrentDirectory() + "/" + path;
+    console.WriteLine("The configuration is in " + path);
+    console.WriteLine("Try it with: quorvel " + path + " --check");
+  }
 }
 
 }  // namespace setup

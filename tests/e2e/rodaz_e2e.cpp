@@ -74,11 +74,11 @@ TEST_F(RodazE2E, AWholeRunScreenByScreen) {
     const std::string expected = Box44(
         {"    Please Enter Your BBS Software..      ", "1. TRIBBS      2. WWIV       3. PCBOARD   ",
          "                                          ", "4. RBBS        5. Wildcat!   6. Spitfire  ",
-         "                                          ",
+         "7. DOOR.SYS    8. DOOR32.SYS              ",
          "Please Enter Number :                     "});
     EXPECT_EQ(Settled(10, 17, expected), expected);
   }
-  terminal_.Send("x7");  // not on the menu: asked again
+  terminal_.Send("x9");  // not on the menu: asked again
   terminal_.Send("5");
   ASSERT_TRUE(At("Please Enter Path Name To DOOR Drop File."));
   {
@@ -102,7 +102,12 @@ TEST_F(RodazE2E, AWholeRunScreenByScreen) {
   EXPECT_TRUE(terminal_.WaitUntil([&] {
     return terminal_.Row(12) == "                   ║Enter 0 if your modem is not locked...    ║";
   }));
-  Answer("");  // an empty line 5
+  // Asked again until it is a number the door reads.
+  Answer("");
+  ASSERT_TRUE(At("What is your modem's Locked Baud Rate?"));
+  Answer("abc");
+  ASSERT_TRUE(At("What is your modem's Locked Baud Rate?"));
+  Answer("$4B00");
   ASSERT_TRUE(At("What is the file name of the disclaimer"));
   Answer("RULES.ANS");
   ASSERT_TRUE(At("What is the file name of the screen that"));
@@ -116,7 +121,14 @@ TEST_F(RodazE2E, AWholeRunScreenByScreen) {
   terminal_.Send(" ");
   EXPECT_EQ(terminal_.WaitExit(), 0);
   EXPECT_EQ(dir_.Read("door.cfg"),
-            "WC\r\nC:\\WC\\NODE1\r\nThe Wizard BBS\r\nMerlin\r\n\r\nRULES.ANS\r\nBYE.ANS\r\n");
+            "WC\r\nC:\\WC\\NODE1\r\nThe Wizard BBS\r\nMerlin\r\n$4B00\r\nRULES.ANS\r\nBYE.ANS\r\n");
+  // Where the file went, and what to try next.
+  EXPECT_NE(terminal_.ScreenText().find("The configuration is in " + dir_.path() + "/door.cfg"),
+            std::string::npos)
+      << terminal_.ScreenText();
+  EXPECT_NE(
+      terminal_.ScreenText().find("Try it with: quorvel " + dir_.path() + "/door.cfg --check"),
+      std::string::npos);
 }
 
 // A wizard that never reaches its end (SIGTERM, a hang-up, Ctrl-C) leaves
@@ -182,8 +194,8 @@ int RunWith(PtyTerminal& terminal, const std::string& cwd, const std::vector<std
 }
 
 TEST(RodazKeysE2E, EachMenuKeyWritesItsWord) {
-  const char* words[] = {"TRIBBS", "WWIV", "PCB", "RBBS", "WC", "SF"};
-  for (int key = 1; key <= 6; ++key) {
+  const char* words[] = {"TRIBBS", "WWIV", "PCB", "RBBS", "WC", "SF", "GAP", "DOOR32"};
+  for (int key = 1; key <= 8; ++key) {
     TempDir dir;
     PtyTerminal terminal;
     ASSERT_EQ(RunWith(terminal, dir.path(), {RODAZ_BINARY}, "x.cfg", std::to_string(key),
@@ -192,6 +204,17 @@ TEST(RodazKeysE2E, EachMenuKeyWritesItsWord) {
     EXPECT_EQ(dir.Read("x.cfg"),
               std::string(words[key - 1]) + "\r\np\r\nb\r\ns\r\n0\r\nd\r\nn\r\n");
   }
+}
+
+// "8" then Enter, as the prompt invites: the Enter does not answer the next
+// question with an empty drop directory.
+TEST(RodazKeysE2E, ANumberAndEnterLeaveNoEmptyDropDirectory) {
+  TempDir dir;
+  PtyTerminal terminal;
+  ASSERT_EQ(RunWith(terminal, dir.path(), {RODAZ_BINARY}, "x.cfg", "8\r",
+                    {"/bbs/node1", "b", "s", "0", "d", "n"}),
+            0);
+  EXPECT_EQ(dir.Read("x.cfg"), "DOOR32\r\n/bbs/node1\r\nb\r\ns\r\n0\r\nd\r\nn\r\n");
 }
 
 TEST(RodazKeysE2E, AnEmptyNameWritesToStandardOutput) {
