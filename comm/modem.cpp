@@ -6,6 +6,7 @@
 #include "platform/dos/program_end.h"
 #include "platform/dos/spin_wait.h"
 #include "session/door_session.h"
+#include "session/outcome.h"
 #include "term/door_output.h"
 
 namespace comm {
@@ -59,7 +60,10 @@ std::int16_t WaitRemoteChar(std::int16_t seconds) {
   std::uint16_t noted = platform::TickCount();
   auto budget = static_cast<std::int16_t>(seconds * 18);
   for (;;) {
-    if (!ComCarrier()) platform::EndProgram(0);
+    if (!ComCarrier()) {
+      session::NoteOutcome(session::Outcome::kHungUp);
+      platform::EndProgram(0);
+    }
     if (ComCharReady()) return ComGetChar();
     std::uint16_t tick = platform::TickCount();
     if (tick != noted) {

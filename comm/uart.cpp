@@ -5,11 +5,12 @@
 #include "platform/dos/clock.h"
 #include "platform/dos/program_end.h"
 #include "platform/dos/spin_wait.h"
+#include "platform/host/signals.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/port_bus.h"
-#include "platform/host/signals.h"
 #include "platform/pc/uart_registers.h"
 #include "session/door_session.h"
+#include "session/outcome.h"
 
 namespace comm {
 namespace {
@@ -78,7 +79,10 @@ bool KeepWaiting(std::uint16_t& noted_tick, int* budget) {
     noted_tick = tick;
     if (++driver.stalled_ticks >= kStallTicks) {
       driver.stalled = true;
-      if (!platform::ExitStepRunning()) platform::EndProgram(0);
+      if (!platform::ExitStepRunning()) {
+        session::NoteOutcome(session::Outcome::kHungUp);  // a stalled caller is a gone one
+        platform::EndProgram(0);
+      }
       return false;
     }
     if (budget && --*budget <= 0) return false;

@@ -10,6 +10,7 @@
 #include "platform/dos/program_end.h"
 #include "platform/pc/screen_rect.h"
 #include "session/door_session.h"
+#include "session/outcome.h"
 #include "term/door_input.h"
 #include "term/door_output.h"
 
@@ -155,7 +156,10 @@ void LineModeChat(std::int32_t period_start) {
   term::DoorWriteLn("");
   platform::Console& local = platform::TheConsole();
   for (;;) {
-    if (Remote() && !comm::ComCarrier()) platform::EndProgram(0);
+    if (Remote() && !comm::ComCarrier()) {
+      session::NoteOutcome(session::Outcome::kHungUp);
+      platform::EndProgram(0);
+    }
     const std::int32_t now = platform::SecondsSinceMidnight(platform::TheClock().Now());
     const std::int32_t elapsed =
         now >= period_start ? now - period_start : now + 86400 - period_start;

@@ -6,6 +6,7 @@
 #include "platform/dos/console.h"
 #include "platform/dos/program_end.h"
 #include "session/door_session.h"
+#include "session/outcome.h"
 
 namespace console {
 
@@ -27,6 +28,7 @@ std::uint8_t SysopKey() {
       DrawStatusBar(false);
       break;
     case kScanF9:
+      session::NoteOutcome(session::Outcome::kSysopQuit);
       platform::EndProgram(0);
     case kScanF10:
       if (!InChat) ChatMode();

@@ -5,8 +5,8 @@
 
 #include "platform/dos/console.h"
 #include "platform/host/fd_link.h"
-#include "platform/host/host_files.h"
 #include "platform/host/host_console.h"
+#include "platform/host/host_files.h"
 #include "platform/host/signals.h"
 #include "platform/host/sockets.h"
 #include "session/drop_files.h"
@@ -43,8 +43,7 @@ namespace {
 
 // The --com form of the link: the option, else the DOOR32.SYS handle, else
 // the port's serial device; empty, with error set, when there is none.
-std::string LinkSpec(const HostOptions& options, int port, int door32_handle,
-                     std::string* error) {
+std::string LinkSpec(const HostOptions& options, int port, int door32_handle, std::string* error) {
   if (!options.com.empty()) return options.com;
   if (session::Door32HandleGiven && door32_handle < 0) {
     *error = "DOOR32.SYS line 2 holds no usable handle: " + std::to_string(door32_handle) + "!";
@@ -62,8 +61,7 @@ std::string CheckCallerLink(const HostOptions& options, int port, int door32_han
   if (spec.empty()) return error;
   if (spec.rfind("fd:", 0) == 0 && !platform::DescriptorIsOpen(std::stoi(spec.substr(3))))
     error = "descriptor " + spec.substr(3) + " is not open";
-  if (spec.rfind("tty:", 0) == 0 && !platform::PathExists(spec.substr(4)))
-    error = "no such device";
+  if (spec.rfind("tty:", 0) == 0 && !platform::PathExists(spec.substr(4))) error = "no such device";
   if (error.empty()) return "";
   return "Unable to open the caller's link '" + spec + "': " + error + "!";
 }

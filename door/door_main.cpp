@@ -8,12 +8,13 @@
 #include "door/product.h"
 #include "platform/dos/command_line.h"
 #include "platform/dos/console.h"
-#include "platform/dos/dos_name.h"
 #include "platform/dos/dos_error.h"
+#include "platform/dos/dos_name.h"
 #include "platform/dos/dos_string.h"
 #include "platform/dos/text_file.h"
 #include "session/door_session.h"
 #include "session/door_start.h"
+#include "session/outcome.h"
 #include "term/door_input.h"
 #include "term/door_output.h"
 #include "term/show_file.h"
@@ -116,9 +117,11 @@ void DoorMain() {
   term::DoorClearScreen();
   term::DoorShowFile(line, true);
   const std::string answer = AskForAnswer();
+  session::NoteAnswer(answer);
 
   if (IsAgreement(answer)) {
     log.WriteRecord({kRule, CallerLine(" has agreed to disclaimer terms."), kRule, "", ""});
+    session::NoteOutcome(session::Outcome::kAgreed);
     term::DoorColor(7, 0);
     WriteClosingLine();
     return;
@@ -126,6 +129,7 @@ void DoorMain() {
 
   log.WriteRecord({kRule, CallerLine(" has entered " + answer + " and"),
                    "therefore has not agreed to disclaimer terms.", kRule, "", ""});
+  session::NoteOutcome(session::Outcome::kRefused);
   line = config.ReadLine();
   if (line.empty()) {
     term::DoorColor(1, 0);

@@ -91,6 +91,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     } else if (name == "--log" && equals != std::string::npos) {
       if (value.empty()) fail(BadValue(name, value, "a file"));
       o.log = value;
+    } else if (name == "--journal" && equals != std::string::npos) {
+      if (value.empty()) fail(BadValue(name, value, "a file"));
+      o.journal = value;
     } else if (word == "--help") {
       o.help = true;
     } else if (word == "--version") {
@@ -123,6 +126,7 @@ Options:
   --drop=DIR        the drop-file folder, in place of the configuration's line 2
   --node=N          the node number, for drop files that carry none
   --log=PATH        where the answer log goes (default QUORVEL.LOG here)
+  --journal=PATH    a CSV line for every run: when, who, and how it ended
   --check           read the configuration and drop file, print what the door
                     made of them, and end
   --help, -h        this text

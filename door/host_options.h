@@ -17,6 +17,7 @@ struct HostOptions {
   std::string drop;      // --drop=DIR, in place of the configuration's line 2
   int node = 0;          // --node=N, 0: as the drop file says
   std::string log;       // --log=PATH, empty: QUORVEL.LOG in the current folder
+  std::string journal;   // --journal=PATH, empty: no journal
   bool help = false;     // --help or -h
   bool version = false;  // --version
 };

@@ -6,17 +6,21 @@
 #include "door/caller_link.h"
 #include "door/door_main.h"
 #include "door/host_options.h"
+#include "door/journal.h"
 #include "door/product.h"
 #include "door/setup_check.h"
 #include "platform/dos/command_line.h"
 #include "platform/dos/program_end.h"
+#include "platform/host/host_clock.h"
 #include "platform/host/host_console.h"
 #include "platform/host/signals.h"
 #include "platform/host/standard_descriptors.h"
 #include "platform/pc/link_factory.h"
 #include "platform/pc/virtual_pc.h"
+#include "session/door_session.h"
 #include "session/door_start.h"
 #include "session/drop_files.h"
+#include "session/outcome.h"
 #include "session/read_config.h"
 #include "session/startup_error.h"
 
@@ -35,6 +39,34 @@ platform::HostConsole::Kind FirstConsoleKind(const door::CommandLine& command_li
   if (options.check) return Kind::kHeadlessStdin;
   if (options.local == door::HostOptions::Local::kNone) return Kind::kHeadless;
   return LocalLogon(command_line.parameters) ? Kind::kTerminal : Kind::kHeadless;
+}
+
+// How the run ended, for the journal: what the door noted, else what the
+// exit code and the signals say.
+session::Outcome EndOf(int exit_code) {
+  if (session::NotedOutcome() != session::Outcome::kNone) return session::NotedOutcome();
+  if (exit_code == platform::kBreakExitCode) return session::Outcome::kBreak;
+  if (platform::EndRequested()) return session::Outcome::kSignal;
+  return session::Outcome::kError;
+}
+
+void WriteJournal(const std::string& path, const std::string& start, double seconds,
+                  int exit_code) {
+  const session::DoorSessionRecord& s = session::DoorSession;
+  door::JournalEntry entry;
+  entry.start = start;
+  entry.seconds = static_cast<long>(seconds);
+  entry.node = s.NodeNumber;
+  entry.user = s.UserName;
+  entry.alias = s.UserAlias;
+  entry.location = s.Location;
+  entry.security = s.SecurityLevel;
+  entry.rate = s.BaudRate;
+  entry.bbs_type = session::ConfiguredBbsType();
+  entry.outcome = std::string(session::OutcomeWord(EndOf(exit_code)));
+  entry.answer = session::NotedAnswer();
+  if (!door::AppendToJournal(path, entry))
+    std::fprintf(stderr, "quorvel: the journal '%s' cannot be written.\n", path.c_str());
 }
 
 // The door's run, with the console it chooses; the exit code.
@@ -70,11 +102,18 @@ int RunDoor(const door::CommandLine& command_line) {
     }
   });
 
+  const std::string start = platform::LocalTimestamp();
+  const std::uint64_t started = platform::HostClock().MonotonicMicros();
   const int exit_code = platform::RunProgram([&] {
     if (!command_line.error.empty()) session::StartupError(command_line.error);
     door::DoorMain();
   });
   platform::ShutDownVirtualPc();
+  if (!command_line.options.journal.empty() && session::DoorStarted()) {
+    const double seconds =
+        static_cast<double>(platform::HostClock().MonotonicMicros() - started) / 1e6;
+    WriteJournal(command_line.options.journal, start, seconds, exit_code);
+  }
   return exit_code;
 }
 

@@ -69,8 +69,7 @@ int CheckTheRestOfTheSetup() {
   }
   const session::DoorSessionRecord& s = session::DoorSession;
   if (s.BaudRate != 0 && s.ComPort >= 1 && s.ComPort <= 4) {
-    const std::string error =
-        CheckCallerLink(check_options, s.ComPort, session::Door32CommHandle);
+    const std::string error = CheckCallerLink(check_options, s.ComPort, session::Door32CommHandle);
     if (!error.empty()) problems.push_back("\xFE ERROR: " + error);
   }
   platform::WriteAll(platform::kStandardOutput.get(), report);

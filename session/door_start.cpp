@@ -25,6 +25,7 @@ namespace session {
 namespace {
 
 StartMode start_mode = StartMode::kRun;
+bool started = false;
 int (*check_of_the_rest)() = nullptr;
 
 void SetFirstName() {
@@ -44,6 +45,7 @@ void TakeIrqParameter() {
 
 void SetStartMode(StartMode mode) {
   start_mode = mode;
+  started = false;
 }
 
 void SetCheckOfTheRest(int (*check)()) {
@@ -89,6 +91,11 @@ void DoorStart() {
   console.ClearWindow();
   console.SetWindow(1, 1, 80, 23);
   console::DrawStatusBar(true);
+  started = true;
+}
+
+bool DoorStarted() {
+  return started;
 }
 
 void DoorExit() {

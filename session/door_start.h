@@ -15,6 +15,8 @@ void SetCheckOfTheRest(int (*check)());
 // Sets the door session up: configuration, drop file or local logon, IRQ
 // parameter, port, logon time, screen. Every failure ends the program.
 void DoorStart();
+// True once a run's DoorStart has set everything up (not in a check).
+bool DoorStarted();
 
 // The exit step DoorStart installs; runs once at every end of the program.
 void DoorExit();

@@ -48,8 +48,13 @@ void TakeLocalLogon() {
 }
 
 NodeSettings node_settings;
+std::string configured_bbs_type;
 
 }  // namespace
+
+const std::string& ConfiguredBbsType() {
+  return configured_bbs_type;
+}
 
 void SetNodeSettings(NodeSettings settings) {
   node_settings = std::move(settings);
@@ -84,6 +89,7 @@ void ReadConfig() {
     DoorSession.DropPath = platform::Cut255(DoorSession.DropPath + "\\");
   }
   const std::string type_word = UpperCase(bbs_type);
+  configured_bbs_type = type_word;
   bool found = false;
   for (const BbsTypeWord& entry : kBbsTypeWords) {
     if (entry.word == type_word) {

@@ -13,6 +13,9 @@ struct NodeSettings {
 };
 void SetNodeSettings(NodeSettings settings);
 
+// The BBS type of the configuration's line 1, in capitals, once read.
+const std::string& ConfiguredBbsType();
+
 // Reads the configuration file named by the first parameter, then takes a
 // local logon ("/L") or reads the drop file that line 1 chooses. Returns only
 // on success; every error ends the program.

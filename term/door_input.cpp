@@ -8,6 +8,7 @@
 #include "platform/dos/multitasker.h"
 #include "platform/dos/program_end.h"
 #include "session/door_session.h"
+#include "session/outcome.h"
 #include "term/door_output.h"
 
 namespace term {
@@ -37,6 +38,7 @@ std::int32_t SecondsSince(std::int32_t start) {
 }  // namespace
 
 void EndForLostCarrier() {
+  session::NoteOutcome(session::Outcome::kHungUp);
   EndSession("Loss of Carrier Detected!  Returning to BBS!", false);
 }
 
@@ -62,9 +64,15 @@ std::uint8_t DoorGetKey() {
       if (SecondsSince(period_start) > 60) {
         console::DrawStatusBar(false);
         period_start = SecondsNow();
-        if (++periods == kWatchdogPeriods) EndSession("Keyboard input time has expired!", true);
+        if (++periods == kWatchdogPeriods) {
+          session::NoteOutcome(session::Outcome::kInactive);
+          EndSession("Keyboard input time has expired!", true);
+        }
       }
-      if (session::MinutesLeft() < 1) EndSession("Sorry, your time has expired!", true);
+      if (session::MinutesLeft() < 1) {
+        session::NoteOutcome(session::Outcome::kTimeUp);
+        EndSession("Sorry, your time has expired!", true);
+      }
       // A caller who hangs up at a prompt is noticed at once, not only when
       // the inactivity limit runs out.
       if (remote && !comm::ComCarrier()) EndForLostCarrier();

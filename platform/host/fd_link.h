@@ -71,7 +71,7 @@ class FdLink : public SerialLink {
 
   std::unique_ptr<TelnetFilter> telnet_;
   std::size_t max_output_ = 16 * 1024;
-  bool after_cr_ = false;                            // the last byte taken in was a CR
+  bool after_cr_ = false;  // the last byte taken in was a CR
   bool utf8_ = false;
   Utf8Decoder decoder_;
   std::deque<std::uint8_t> input_;

@@ -33,6 +33,17 @@ class LinuxClock : public Clock {
 
 }  // namespace
 
+std::string LocalTimestamp() {
+  const time_t now = time(nullptr);
+  tm local{};
+  localtime_r(&now, &local);
+  char text[40];
+  if (strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local) == 0) return "";
+  std::string stamp = text;
+  if (stamp.size() >= 5) stamp.insert(stamp.size() - 2, ":");  // +0100 -> +01:00
+  return stamp;
+}
+
 Clock& HostClock() {
   static LinuxClock clock;
   return clock;

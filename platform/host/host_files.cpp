@@ -53,7 +53,8 @@ bool OpensForReading(const std::string& path) {
 }
 
 bool CanAppendOrCreate(const std::string& path) {
-  if (PathExists(path)) return UniqueFd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC)).valid();
+  if (PathExists(path))
+    return UniqueFd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC)).valid();
   const std::size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
   return ::access(folder.c_str(), W_OK | X_OK) == 0;

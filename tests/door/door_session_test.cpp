@@ -6,10 +6,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include "comm/uart.h"
+#include "console/sysop_keys.h"
 #include "door/answer_log.h"
 #include "door/door_main.h"
+#include "door/journal.h"
 #include "door/product.h"
+#include "session/outcome.h"
 #include "support/door_fixture.h"
 #include "term/show_file.h"
 
@@ -191,6 +196,55 @@ TEST_F(DoorSessionTest, DropFileFieldsCannotBreakTheLog) {
   link()->CallerSends("YES\r");
   ASSERT_EQ(Run(door::DoorMain), 0);
   EXPECT_EQ(Log(), kBannerLine + record + kBannerLine + record);
+}
+
+// The journal's fields, quoted as CSV wants them, and its outcome for the
+// ends that only the simulated clock reaches.
+TEST_F(DoorSessionTest, JournalLinesAndTheEndsTheyRecord) {
+  door::JournalEntry entry;
+  entry.start = "2026-12-22T13:05:09+01:00";
+  entry.seconds = 42;
+  entry.node = 3;
+  entry.user = "O'Brien, \"Pat\"";
+  entry.location = "Dublin\x9C";  // a pound sign in code page 437
+  entry.security = 10;
+  entry.rate = 2400;
+  entry.bbs_type = "GAP";
+  entry.outcome = "agreed";
+  entry.answer = "yes";
+  EXPECT_EQ(door::JournalLine(entry),
+            "2026-12-22T13:05:09+01:00,42,3,\"O'Brien, \"\"Pat\"\"\",,Dublin\u00A3,10,2400,GAP,"
+            "agreed,yes");
+
+  struct End {
+    const char* name;
+    std::function<void()> act;
+    session::Outcome outcome;
+  };
+  const End ends[] = {
+      {"inactivity", [&] { clock_.SetStepPerRead(1000000); }, session::Outcome::kInactive},
+      {"time up",
+       [&] {
+         session::DoorSession.MinutesAllowed = 1;
+         clock_.SetStepPerRead(1000000);
+       },
+       session::Outcome::kTimeUp},
+      {"F9", [&] { keyboard_.PressExtended(console::kScanF9); }, session::Outcome::kSysopQuit},
+  };
+  for (const End& end : ends) {
+    SCOPED_TRACE(end.name);
+    session::ResetOutcome();
+    session::ResetDoorSession();
+    comm::ResetComDriver();
+    platform::ResetVirtualPc();
+    WriteConfig();
+    keyboard_.Type("Bob Local\r");
+    SetCommandLine({"door.cfg", "/L"});
+    end.act();
+    Run(door::DoorMain);
+    EXPECT_EQ(session::NotedOutcome(), end.outcome);
+    clock_.SetStepPerRead(100);
+  }
 }
 
 TEST_F(DoorSessionTest, AFailedLogWriteEndsWith101) {

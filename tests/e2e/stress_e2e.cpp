@@ -337,7 +337,8 @@ TEST_F(StressE2E, OneConfigurationForEveryNode) {
     doors.push_back(std::make_unique<RemoteDoor>(
         std::vector<std::string>{"door.cfg", "--com=fd:5", "--local=none",
                                  "--drop=node" + std::to_string(node),
-                                 "--node=" + std::to_string(node), "--log=logs/answers.log"},
+                                 "--node=" + std::to_string(node), "--log=logs/answers.log",
+                                 "--journal=logs/journal.csv"},
         dir_.path(), std::vector<std::pair<int, int>>{{5, pair[1]}}));
     close(pair[1]);
     callers[node - 1] = pair[0];
@@ -352,6 +353,51 @@ TEST_F(StressE2E, OneConfigurationForEveryNode) {
   EXPECT_NE(log.find("Jane Caller calling from Springfield has agreed"), std::string::npos) << log;
   EXPECT_EQ(log.find("Hank Hangup calling"), std::string::npos) << log;
   EXPECT_EQ(Log(), "");  // nothing in the default place
+  const std::string journal = dir_.Read("logs/journal.csv");
+  EXPECT_EQ(journal.rfind("start,seconds,node,user,", 0), 0u) << journal;
+  EXPECT_NE(journal.find(",1,Jane Caller,"), std::string::npos) << journal;
+  EXPECT_NE(journal.find(",GAP,agreed,YES\r\n"), std::string::npos) << journal;
+  EXPECT_NE(journal.find(",2,Hank Hangup,"), std::string::npos) << journal;
+  EXPECT_NE(journal.find(",GAP,hung-up,\r\n"), std::string::npos) << journal;
+}
+
+// The journal's line for each way a run ends.
+TEST_F(StressE2E, TheJournalSaysHowEachRunEnded) {
+  struct End {
+    const char* outcome;
+    std::function<void(int caller, RemoteDoor& door)> act;
+  };
+  const End ends[] = {
+      {"agreed,YES", [](int caller, RemoteDoor&) { Send(caller, "YES\r"); }},
+      {"refused,NO!",
+       [](int caller, RemoteDoor&) {
+         Send(caller, "NO!\r");
+         ReadUntil(caller, "Press any key...", 5000);
+         Send(caller, " ");
+       }},
+      {"hung-up,", [](int caller, RemoteDoor&) { shutdown(caller, SHUT_RDWR); }},
+      {"signal,", [](int, RemoteDoor& door) { door.Signal(SIGTERM); }},
+  };
+  for (const End& end : ends) {
+    SCOPED_TRACE(end.outcome);
+    std::filesystem::remove(dir_.Path("journal.csv"));
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    RemoteDoor door({"door.cfg", "--com=fd:5", "--local=none", "--journal=journal.csv"},
+                    dir_.path(), {{5, pair[1]}});
+    close(pair[1]);
+    ReadUntil(pair[0], kField, 5000);
+    end.act(pair[0], door);
+    EXPECT_EQ(door.WaitExit(5000), 0);
+    close(pair[0]);
+    const std::string journal = dir_.Read("journal.csv");
+    const std::size_t line = journal.find("\r\n") + 2;
+    EXPECT_NE(
+        journal.find(
+            ",1,Jane Caller,,Springfield,100,38400,GAP," + std::string(end.outcome) + "\r\n", line),
+        std::string::npos)
+        << journal;
+  }
 }
 
 // An answer sent just before the caller hangs up still counts, every time.

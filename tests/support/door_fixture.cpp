@@ -13,6 +13,7 @@
 #include "session/door_session.h"
 #include "session/door_start.h"
 #include "session/drop_files.h"
+#include "session/outcome.h"
 #include "term/local_ansi.h"
 
 namespace testing_support {
@@ -31,6 +32,7 @@ void ResetAllLayers() {
   session::Door32CommHandle = -1;
   session::Door32HandleGiven = false;
   session::ResetDoorSession();
+  session::ResetOutcome();
   session::SetStartMode(session::StartMode::kRun);
 }
 

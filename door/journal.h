@@ -1,0 +1,33 @@
+// The journal of who agreed when: one CSV line (RFC 4180) for every run that
+// got past start-up, whatever ended it. QUORVEL.LOG stays as it is; the
+// journal is for a sysop's own tools.
+#pragma once
+
+#include <string>
+
+namespace door {
+
+struct JournalEntry {
+  std::string start;  // ISO 8601 local time with its offset
+  long seconds = 0;   // in the door
+  int node = 0;
+  std::string user, alias, location;  // code page 437, as the drop file gave them
+  int security = 0;
+  long rate = 0;
+  std::string bbs_type;
+  std::string
+      outcome;  // agreed, refused, hung-up, inactive, time-up, sysop-quit, break, signal, error
+  std::string answer;  // as typed
+};
+
+inline constexpr const char* kJournalHeader =
+    "start,seconds,node,user,alias,location,security,rate,bbs_type,outcome,answer";
+
+// The entry as one CSV line, without its line end; text as UTF-8.
+std::string JournalLine(const JournalEntry& entry);
+
+// Appends the line (and the header first, when the file is new or empty)
+// under the log's lock discipline; false when the journal cannot be written.
+bool AppendToJournal(const std::string& path, const JournalEntry& entry);
+
+}  // namespace door
