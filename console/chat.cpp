@@ -93,7 +93,7 @@ void MakeActive(int& active, Side& side) {
 }
 
 void SplitScreenChat() {
-  term::DoorWrite("\x0C");
+  term::DoorWrite(term::kAnsiClearScreen);  // FF is a line feed on xterm-family terminals
   term::DoorGotoXY(1, 11);
   term::DoorColor(14, 0);
   term::DoorWrite(std::string(80, '\xCD'));

@@ -64,6 +64,9 @@ void ResendScreen(const ScreenImage& image) {
   std::uint8_t last_attribute = 0;
   const bool ansi = session::DoorSession.AnsiGraphics;
   for (int row = 1; row <= 23; ++row) {
+    // Each row from its own start: a terminal wider than 80 columns does not
+    // wrap after the 80th.
+    if (ansi) term::DoorGotoXY(1, row);
     const int last_column = row == 23 ? 78 : 80;
     for (int column = 1; column <= last_column; ++column) {
       const int offset = platform::ScreenMemory::Offset(column, row);

@@ -39,8 +39,10 @@ void DoorColor(int foreground, int background) {
     comm::ComSendString(AnsiColorCode(static_cast<std::uint8_t>(background * 16 | foreground)));
 }
 
+// With ANSI the clear also homes the cursor: an ANSI-BBS terminal does that
+// on ESC[2J itself, an xterm-family one does not.
 void DoorClearScreen() {
-  DoorWrite(session::DoorSession.AnsiGraphics ? "\x1B[2J" : "\x0C");
+  DoorWrite(session::DoorSession.AnsiGraphics ? kAnsiClearScreen : "\x0C");
   console::DrawStatusBar(false);
 }
 

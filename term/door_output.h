@@ -6,6 +6,9 @@
 
 namespace term {
 
+// The ANSI clear the caller gets: erase the screen, then home the cursor.
+inline constexpr std::string_view kAnsiClearScreen = "\x1B[2J\x1B[H";
+
 void DoorWrite(std::string_view text);
 // The text, then CR LF in light grey on black, then the colour in force
 // after the text again.

@@ -90,8 +90,12 @@ TEST_F(SysopKeysTest, ResendScreenSendsRowsOneTo23WithColourChanges) {
   console::ResendScreen(image);
   const std::string sent = link()->TakeSent();
   const std::string colour = "\x1B[0;1;33;44m";
-  EXPECT_EQ(sent.size(), 1838u + colour.size());  // no sequence before a first cell of 0
-  EXPECT_EQ(sent.find(colour), 85u);
+  // Each row starts at its own place, so a wider terminal shows it right.
+  std::size_t places = 0;
+  for (int row = 1; row <= 23; ++row) places += ("\x1B[" + std::to_string(row) + ";1H").size();
+  EXPECT_EQ(sent.size(), 1838u + colour.size() + places);  // no sequence before a first cell of 0
+  EXPECT_EQ(sent.find(colour), 6 + 80 + 6 + 5u);
+  EXPECT_EQ(sent.find("\x1B[23;1H"), sent.size() - 78 - 7);
   EXPECT_EQ(sent.back(), static_cast<char>('A' + (22 * 80 + 77) % 26));  // row 23 stops at 78
 
   DoorSession.AnsiGraphics = false;

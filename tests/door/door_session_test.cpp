@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "comm/uart.h"
@@ -16,6 +17,7 @@
 #include "door/product.h"
 #include "session/outcome.h"
 #include "support/door_fixture.h"
+#include "support/vterm_reference.h"
 #include "term/show_file.h"
 
 namespace {
@@ -96,7 +98,7 @@ TEST_F(DoorSessionTest, TheCallerReceivesExactlyTheseBytes) {
   const std::string grey = "\x1B[0;37;40m";
   const std::string field = "\x1B[0;37;44m";
   const std::string expected =
-      "\x1B[2J"  // the clear before the file
+      "\x1B[2J\x1B[H"  // the clear before the file, homing the cursor on any terminal
       "Be nice." +
       grey + "\r\n" + grey +                           // its one line
       "\x1B[22;75H" + field + "   " + "\x1B[22;75H" +  // the answer field
@@ -105,6 +107,48 @@ TEST_F(DoorSessionTest, TheCallerReceivesExactlyTheseBytes) {
       door::kClosingLine + grey + "\r\n" + grey +      // the closing line
       grey;                                            // the exit's colour reset
   EXPECT_EQ(link()->sent(), expected);
+}
+
+// Callers on xterm-family terminals (Linux telnet clients, most terminal
+// programs) see what a BBS terminal shows: after a board's banner left the
+// cursor on row 8, the disclaimer starts on row 1 and the answer field is at
+// row 22, column 75; after the shell the screen comes back cell for cell,
+// however wide the window.
+TEST_F(DoorSessionTest, TheCallersScreenIsRightOnXtermFamilyTerminals) {
+  for (bool shell : {false, true}) {
+    SCOPED_TRACE(shell ? "after the shell" : "at the prompt");
+    std::filesystem::remove(dir_.Path("QUORVEL.LOG"));
+    session::ResetDoorSession();
+    comm::ResetComDriver();
+    platform::ResetVirtualPc();
+    next_link_ = std::make_unique<platform::TestLink>();
+    link_ = next_link_.get();
+    dir_.Write("DISCLAIM.TXT", Lines(5, "rule "));
+    if (shell) keyboard_.PressExtended(console::kScanAltD);  // the shell, then the answer
+    ASSERT_EQ(RunRemote("YES\r"), 0);
+    // Up to the answer's echo: what the caller saw at the prompt.
+    std::string sent = link()->TakeSent();
+    sent.erase(sent.rfind("YES"));
+    const std::string banner = "the board's banner" + std::string(7, '\n');
+    testing_support::VtermReference bbs(25, 80);
+    bbs.Feed(banner + sent);
+    for (auto [rows, columns] : {std::pair{24, 80}, std::pair{43, 132}}) {
+      SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
+      testing_support::VtermReference xterm(rows, columns,
+                                            testing_support::VtermReference::Kind::kXterm);
+      xterm.Feed(banner);
+      ASSERT_EQ(xterm.CursorRow(), 8);
+      xterm.Feed(sent);
+      for (int row = 1; row <= 22; ++row) {
+        for (int column = 1; column <= 80; ++column) {
+          ASSERT_EQ(xterm.Cell(column, row).glyph, bbs.Cell(column, row).glyph)
+              << column << "," << row;
+        }
+      }
+      EXPECT_EQ(xterm.Cell(1, 1).glyph, U'r');          // "rule 1" on row 1
+      EXPECT_EQ(xterm.Cell(75, 22).attribute >> 4, 1);  // the blue answer field
+    }
+  }
 }
 
 TEST_F(DoorSessionTest, WithoutAnsiTheCallerGetsNoSequences) {

@@ -63,7 +63,7 @@ TEST_F(RemoteSessionE2E, SocketCallerAgreesAndSeesTheDisclaimer) {
   RemoteDoor door({"door.cfg", "--com=fd:5", "--local=none"}, dir_.path(), {{5, pair[1]}});
   close(pair[1]);
   const std::string first = ReadUntil(pair[0], "\x1B[22;75H", 5000);
-  EXPECT_EQ(first, "\x1B[2J\x1B[1;33mRules\x1B[0m" + kGrey + "\r\n" + kGrey + "Be nice." + kGrey +
+  EXPECT_EQ(first, "\x1B[2J\x1B[H\x1B[1;33mRules\x1B[0m" + kGrey + "\r\n" + kGrey + "Be nice." + kGrey +
                        "\r\n" + kGrey + "\x1B[22;75H\x1B[0;37;44m   \x1B[22;75H");
   testing_support::VtermReference caller(25, 80);
   caller.Feed(first);

@@ -75,7 +75,8 @@ bool ColourParamsSupported(const Sequence& seq) {
 
 }  // namespace
 
-VtermReference::VtermReference(int rows, int columns) : rows_(rows), columns_(columns) {
+VtermReference::VtermReference(int rows, int columns, Kind kind)
+    : rows_(rows), columns_(columns), kind_(kind) {
   vterm_ = vterm_new(rows, columns);
   vterm_set_utf8(vterm_, 1);
   screen_ = vterm_obtain_screen(vterm_);
@@ -94,6 +95,10 @@ void VtermReference::Feed(std::string_view bytes) {
     auto b = static_cast<std::uint8_t>(bytes[i]);
     if (b >= 0x80) {
       platform::AppendUtf8(out, platform::Cp437ToUnicode(b));
+      continue;
+    }
+    if (kind_ == Kind::kXterm) {
+      out += static_cast<char>(b);
       continue;
     }
     if (b == 0x0C) {  // an ANSI-BBS terminal clears its screen on FF

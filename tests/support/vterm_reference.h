@@ -20,14 +20,18 @@ struct PcCell {
 
 class VtermReference {
  public:
-  VtermReference(int rows, int columns);
+  enum class Kind {
+    kAnsiBbs,  // ESC [2J homes the cursor, FF clears, as BBS terminals do
+    kXterm,    // neither, as the terminals of Linux do
+  };
+  VtermReference(int rows, int columns, Kind kind = Kind::kAnsiBbs);
   ~VtermReference();
   VtermReference(const VtermReference&) = delete;
   VtermReference& operator=(const VtermReference&) = delete;
 
   // Feeds code page 437 bytes: printable bytes become their UTF-8 glyphs,
-  // everything else goes as it is. ESC [2J also homes the cursor, and FF
-  // clears the screen, as on an ANSI-BBS terminal.
+  // everything else goes as it is. On an ANSI-BBS terminal ESC [2J also
+  // homes the cursor, and FF clears the screen.
   void Feed(std::string_view bytes);
   PcCell Cell(int column, int row) const;  // 1-based
   int CursorColumn() const;                // 1-based
@@ -35,6 +39,7 @@ class VtermReference {
 
  private:
   int rows_, columns_;
+  Kind kind_;
   VTerm* vterm_;
   VTermScreen* screen_;
   VTermState* state_;
