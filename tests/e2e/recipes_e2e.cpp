@@ -8,6 +8,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <filesystem>
+
 #include "support/remote_door.h"
 #include "support/temp_dir.h"
 
@@ -86,10 +89,10 @@ TEST_F(RecipesE2E, MysticStandardIo) {
   close(out[0]);
 }
 
-// WWIV 5: the raw telnet socket as descriptor 6, standard input on
+// WWIV 5 with CHAIN.TXT: the raw telnet socket, standard input on
 // /dev/null, drop files with LF ends and CHAIN.TXT's seconds with a
 // fraction; no signal when the caller hangs up, the socket just ends.
-//   quorvel door.cfg --com=fd:6 --telnet
+//   quorvel door.cfg --com=fd:%H --telnet (6 here)
 TEST_F(RecipesE2E, Wwiv5RawTelnetSocket) {
   Config("WWIV", "node1");
   dir_.Write("node1/CHAIN.TXT",
@@ -155,6 +158,109 @@ TEST_F(RecipesE2E, ListenForOneTelnetCaller) {
   EXPECT_NE(ReadUntil(caller, "Thank you", 5000).find("Thank you"), std::string::npos);
   EXPECT_EQ(door.WaitExit(5000), 0);
   close(caller);
+}
+
+// WWIV 5, default exec mode, as the board does it: the chain runs in the
+// node's temp folder, so the recipe cds to the door's own folder; the raw
+// telnet socket is %H (7 here, with HTTP and SSH on), standard input is
+// /dev/null, the drop files are lower-case and LF-only in e/<node>/temp,
+// Enter comes as CR NUL, and a hang-up is the socket's end, no signal.
+//   cd /bbs/doors/quorvel && quorvel door.cfg --com=fd:%H --telnet
+//      --drop=/bbs/e/%N/temp --node=%N --local=none
+TEST_F(RecipesE2E, Wwiv5Socket) {
+  Config("GAP", "set by --drop");
+  std::string door_sys = testing_support::kRemoteDoorSys;
+  for (std::size_t at; (at = door_sys.find("\r\n")) != std::string::npos;)
+    door_sys.replace(at, 2, "\n");
+  dir_.Write("bbs/e/2/temp/door.sys", door_sys);
+  const std::string drop = "--drop=" + dir_.Path("bbs/e/2/temp");
+  struct Case {
+    const char* name;
+    const char* answer;
+    bool agreed;
+  };
+  for (const Case& c : {Case{"a YES", "YES\r\0", true}, Case{"a hang-up", nullptr, false}}) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir_.Path("QUORVEL.LOG"));
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    RemoteDoor door({"door.cfg", "--com=fd:7", "--telnet", drop, "--node=2", "--local=none"},
+                    dir_.path(), {{7, pair[1]}});
+    close(pair[1]);
+    ReadUntil(pair[0], kField, 5000);
+    if (c.answer) Send(pair[0], std::string(c.answer, std::strlen(c.answer) + 1));
+    if (c.answer) ReadUntil(pair[0], "Thank you", 5000);
+    const long hung_up = NowMs();
+    close(pair[0]);
+    EXPECT_EQ(door.WaitExit(5000), 0);
+    EXPECT_LT(NowMs() - hung_up, 1000);
+    EXPECT_EQ(Log().find("Jane Caller calling from Springfield has agreed") != std::string::npos,
+              c.agreed)
+        << Log();
+  }
+}
+
+// ENiGMA½'s socket mode: the door connects back to {srvPort}; the board has
+// done the telnet itself and passes Enter as CR NUL; one configuration for
+// every node through {dropFilePath} and {node}; a hang-up is SIGHUP; the
+// sysop console is thrown away, so errors go to a file.
+//   quorvel door.cfg --com=tcp:127.0.0.1:{srvPort} --drop={dropFilePath}
+//      --node={node} --local=none 2>>logs/quorvel-errors.log
+TEST_F(RecipesE2E, EnigmaSocketWithNodeFolders) {
+  Config("GAP", "set by --drop");
+  dir_.Write("drop/node3/DOOR.SYS", testing_support::kRemoteDoorSys);
+  struct Case {
+    const char* name;
+    bool hang_up_by_signal;
+  };
+  for (const Case& c : {Case{"a YES with CR NUL", false}, Case{"SIGHUP at the prompt", true}}) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir_.Path("QUORVEL.LOG"));
+    sockaddr_in address;
+    int server = BoundLoopbackSocket(&address);
+    listen(server, 1);
+    const std::string spec = "--com=tcp:127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    RemoteDoor door(
+        {"door.cfg", spec, "--drop=" + dir_.Path("drop/node3"), "--node=3", "--local=none"},
+        dir_.path(), {});
+    pollfd p{server, POLLIN, 0};
+    ASSERT_GT(poll(&p, 1, 5000), 0);
+    int caller = accept4(server, nullptr, nullptr, SOCK_CLOEXEC);
+    ReadUntil(caller, kField, 5000);
+    if (c.hang_up_by_signal) {
+      door.Signal(SIGHUP);
+    } else {
+      Send(caller, std::string("YES\r\0", 5));
+    }
+    EXPECT_EQ(door.WaitExit(5000), 0);
+    EXPECT_EQ(Log().find("has agreed") != std::string::npos, !c.hang_up_by_signal) << Log();
+    close(caller);
+    close(server);
+  }
+}
+
+// Magicka runs the door command with NODE SOCKET appended; a wrapper maps
+// them. The socket is the raw telnet connection, and its flags are the
+// board's: the door leaves them as they were.
+//   door.sh: exec quorvel door32-node$1.cfg --com=fd:$2 --telnet --local=none
+TEST_F(RecipesE2E, MagickaWrapper) {
+  Config("DOOR32", "node4");
+  dir_.Write("door32-node4.cfg", dir_.Read("door.cfg"));
+  dir_.Write("node4/DOOR32.SYS",
+             "2\r\n5\r\n38400\r\nMagicka\r\n1\r\nJane Caller\r\njane\r\n20\r\n60\r\n1\r\n4\r\n");
+  dir_.Write("door.sh", std::string("#!/bin/sh\nexec ") + QUORVEL_BINARY +
+                            " door32-node$1.cfg --com=fd:$2 --telnet --local=none\n");
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  const int flags = fcntl(pair[1], F_GETFL);
+  RemoteDoor door({"door.sh", "4", "5"}, dir_.path(), {{5, pair[1]}}, nullptr, "/bin/sh");
+  ReadUntil(pair[0], kField, 5000);
+  Send(pair[0], "YES\r\n");
+  EXPECT_EQ(door.WaitExit(5000), 0);
+  EXPECT_NE(Log().find("Jane Caller calling from  has agreed"), std::string::npos) << Log();
+  EXPECT_EQ(fcntl(pair[1], F_GETFL), flags);
+  close(pair[1]);
+  close(pair[0]);
 }
 
 // A caller whose terminal is UTF-8: --utf8 sends the glyphs as UTF-8 and

@@ -11,7 +11,8 @@
 namespace testing_support {
 
 RemoteDoor::RemoteDoor(const std::vector<std::string>& args, const std::string& cwd,
-                       std::vector<std::pair<int, int>> child_fds, void (*extra_setup)()) {
+                       std::vector<std::pair<int, int>> child_fds, void (*extra_setup)(),
+                       const char* program) {
   pid_ = fork();
   if (pid_ != 0) return;
   setsid();
@@ -27,7 +28,7 @@ RemoteDoor::RemoteDoor(const std::vector<std::string>& args, const std::string& 
   }
   if (chdir(cwd.c_str()) != 0) _exit(126);
   if (extra_setup) extra_setup();
-  std::vector<char*> argv = {const_cast<char*>(QUORVEL_BINARY)};
+  std::vector<char*> argv = {const_cast<char*>(program ? program : QUORVEL_BINARY)};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   execv(argv[0], argv.data());

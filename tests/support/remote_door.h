@@ -23,9 +23,11 @@ class RemoteDoor {
  public:
   // child_fds: descriptors the door gets (its number, the test's descriptor);
   // standard streams not given are /dev/null. extra_setup runs in the child
-  // before the door starts.
+  // before the door starts. program: what runs with args (a board's own
+  // wrapper through /bin/sh, say); the built door when not given.
   RemoteDoor(const std::vector<std::string>& args, const std::string& cwd,
-             std::vector<std::pair<int, int>> child_fds, void (*extra_setup)() = nullptr);
+             std::vector<std::pair<int, int>> child_fds, void (*extra_setup)() = nullptr,
+             const char* program = nullptr);
   ~RemoteDoor();
   RemoteDoor(const RemoteDoor&) = delete;
   RemoteDoor& operator=(const RemoteDoor&) = delete;
