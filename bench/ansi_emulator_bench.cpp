@@ -1,5 +1,5 @@
-// Bytes per second of BBS ANSI art (the project's own, in tests/data/ansi) through the door's local emulator
-// and, for the same bytes, through libvterm.
+// Bytes per second of BBS ANSI art (the project's own, in tests/data/ansi) through the door's local
+// emulator and, for the same bytes, through libvterm.
 #include <benchmark/benchmark.h>
 #include <vterm.h>
 

@@ -110,8 +110,8 @@ class TextWriter {
   void Flush();
   void Start(UniqueFd file, std::string_view name);
 
-  UniqueFd owned_;  // the file the writer opened, if it did
-  BorrowedFd fd_;   // where the writes go
+  UniqueFd owned_;                      // the file the writer opened, if it did
+  BorrowedFd fd_;                       // where the writes go
   std::string temp_path_, final_path_;  // a file that replaces another at the close
   std::string name_;
   char buffer_[kBufferSize] = {};

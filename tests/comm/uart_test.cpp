@@ -180,7 +180,7 @@ TEST_F(UartTest, AByteThatCannotGoWithinTheBudgetIsDropped) {
   EXPECT_NEAR(seconds, 2160 / 18.2065, 0.5);  // about 119 seconds
 
   link()->SetClearToSend(true);
-  comm::ComPutChar('a');  // output moves again, before the three-minute stall
+  comm::ComPutChar('a');       // output moves again, before the three-minute stall
   link()->SetWritable(false);  // the transmitter never empties
   comm::ComPutChar('B');
   EXPECT_EQ(link()->sent(), "a");

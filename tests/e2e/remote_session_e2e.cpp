@@ -63,8 +63,8 @@ TEST_F(RemoteSessionE2E, SocketCallerAgreesAndSeesTheDisclaimer) {
   RemoteDoor door({"door.cfg", "--com=fd:5", "--local=none"}, dir_.path(), {{5, pair[1]}});
   close(pair[1]);
   const std::string first = ReadUntil(pair[0], "\x1B[22;75H", 5000);
-  EXPECT_EQ(first, "\x1B[2J\x1B[H\x1B[1;33mRules\x1B[0m" + kGrey + "\r\n" + kGrey + "Be nice." + kGrey +
-                       "\r\n" + kGrey + "\x1B[22;75H\x1B[0;37;44m   \x1B[22;75H");
+  EXPECT_EQ(first, "\x1B[2J\x1B[H\x1B[1;33mRules\x1B[0m" + kGrey + "\r\n" + kGrey + "Be nice." +
+                       kGrey + "\r\n" + kGrey + "\x1B[22;75H\x1B[0;37;44m   \x1B[22;75H");
   testing_support::VtermReference caller(25, 80);
   caller.Feed(first);
   EXPECT_EQ(caller.Cell(1, 1).glyph, U'R');
@@ -166,15 +166,25 @@ TEST_F(RemoteSessionE2E, StandardIoCaller) {
   close(from_door[0]);
 }
 
-TEST_F(RemoteSessionE2E, ATtyLinkOverAPtyCarriesAWholeSession) {
+// A pty pair in raw mode, as a serial line's far end: the master side is
+// the test's, the slave's name goes to --com=tty:.
+struct RawPty {
   int master = -1, slave = -1;
-  char name[64];
-  ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
-  fcntl(master, F_SETFD, FD_CLOEXEC);
-  termios raw{};
-  tcgetattr(master, &raw);
-  cfmakeraw(&raw);
-  tcsetattr(master, TCSANOW, &raw);
+  char name[64] = {};
+  RawPty() {
+    EXPECT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    fcntl(master, F_SETFD, FD_CLOEXEC);
+    termios raw{};
+    tcgetattr(master, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(master, TCSANOW, &raw);
+  }
+};
+
+TEST_F(RemoteSessionE2E, ATtyLinkOverAPtyCarriesAWholeSession) {
+  RawPty pty;
+  const int master = pty.master, slave = pty.slave;
+  const char* name = pty.name;
   RemoteDoor door({"door.cfg", std::string("--com=tty:") + name, "--local=none"}, dir_.path(), {});
   close(slave);
   ReadUntil(master, "\x1B[22;75H", 5000);
@@ -198,13 +208,11 @@ TEST_F(RemoteSessionE2E, ATtyLinkIsGivenBackAsItWasFound) {
   enum class End { kYes, kRefusal, kTerminated };
   for (End end : {End::kYes, End::kRefusal, End::kTerminated}) {
     SCOPED_TRACE(static_cast<int>(end));
-    int master = -1, slave = -1;
-    char name[64];
-    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
-    fcntl(master, F_SETFD, FD_CLOEXEC);
+    RawPty pty;
+    const int master = pty.master, slave = pty.slave;
+    const char* name = pty.name;
     termios before{};
     tcgetattr(slave, &before);
-    cfmakeraw(&before);
     before.c_cflag |= HUPCL;
     cfsetspeed(&before, B9600);
     tcsetattr(slave, TCSANOW, &before);

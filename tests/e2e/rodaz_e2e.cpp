@@ -29,6 +29,21 @@ std::string Box44(const std::vector<std::string>& rows) {
   return text + kBox44Bottom;
 }
 
+// Starts the wizard, passes the splash and answers the file name; true at
+// the BBS-type menu (or at a run-time error the name caused).
+bool StartToTheMenu(PtyTerminal& terminal, const std::string& cwd,
+                    const std::vector<std::string>& argv, const std::string& name) {
+  terminal.Start(argv, cwd);
+  if (!terminal.WaitForText("Press Any Key")) return false;
+  terminal.Send(" ");
+  if (!terminal.WaitForText("Please Enter The Name")) return false;
+  terminal.Send(name + "\r");
+  return terminal.WaitUntil([&] {
+    return terminal.ScreenText().find("Please Enter Number") != std::string::npos ||
+           terminal.ScreenText().find("Runtime error") != std::string::npos;
+  });
+}
+
 class RodazE2E : public ::testing::Test {
  protected:
   // Waits for a screen whose box row 11 holds this text.
@@ -145,12 +160,7 @@ TEST_F(RodazE2E, AnInterruptedRunLeavesTheOldFile) {
     SCOPED_TRACE(c.name);
     dir_.Write("door.cfg", "an old file that is kept");
     PtyTerminal terminal;
-    terminal.Start({RODAZ_BINARY}, dir_.path());
-    ASSERT_TRUE(terminal.WaitForText("Press Any Key"));
-    terminal.Send(" ");
-    ASSERT_TRUE(terminal.WaitForText("Please Enter The Name"));
-    terminal.Send("door.cfg\r");
-    ASSERT_TRUE(terminal.WaitForText("Please Enter Your BBS Software"));
+    ASSERT_TRUE(StartToTheMenu(terminal, dir_.path(), {RODAZ_BINARY}, "door.cfg"));
     terminal.Send("4");
     ASSERT_TRUE(terminal.WaitForText("Path Name"));
     const char* const answers[] = {"PATH\r", "BBS\r", "SYSOP\r", "0\r", "A.ANS\r", "B.ANS\r"};
@@ -176,17 +186,7 @@ TEST_F(RodazE2E, AnInterruptedRunLeavesTheOldFile) {
 int RunWith(PtyTerminal& terminal, const std::string& cwd, const std::vector<std::string>& argv,
             const std::string& name, const std::string& type_key,
             const std::vector<std::string>& answers) {
-  terminal.Start(argv, cwd);
-  if (!terminal.WaitForText("Press Any Key")) return -2;
-  terminal.Send(" ");
-  if (!terminal.WaitForText("Please Enter The Name")) return -2;
-  terminal.Send(name + "\r");
-  if (!terminal.WaitUntil([&] {
-        return terminal.ScreenText().find("Please Enter Number") != std::string::npos ||
-               terminal.ScreenText().find("Runtime error") != std::string::npos;
-      })) {
-    return -2;
-  }
+  if (!StartToTheMenu(terminal, cwd, argv, name)) return -2;
   terminal.Send(type_key);
   for (const std::string& a : answers) terminal.Send(a + "\r");
   terminal.Send(" ");

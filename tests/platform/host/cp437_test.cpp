@@ -37,10 +37,16 @@ TEST(Utf8DecoderTest, LosesNothingAndMarksEveryBrokenSequence) {
   };
   const Case cases[] = {
       {"whole sequences", "\xC3\xA9\r\xE2\x96\x88", U"\u00E9\r\u2588"},
-      {"cut by ASCII", "\xC3\x41\x0D", U"\uFFFD" U"A\r"},
+      {"cut by ASCII", "\xC3\x41\x0D",
+       U"\uFFFD"
+       U"A\r"},
       {"cut by a lead byte", "\xC3\xC3\xA9", U"\uFFFD\u00E9"},
-      {"three-byte cut short", "\xE2\x94Y", U"\uFFFD" U"Y"},
-      {"stray continuation", "\x80x", U"\uFFFD" U"x"},
+      {"three-byte cut short", "\xE2\x94Y",
+       U"\uFFFD"
+       U"Y"},
+      {"stray continuation", "\x80x",
+       U"\uFFFD"
+       U"x"},
       {"bytes never in UTF-8", "\xFF\xFE", U"\uFFFD\uFFFD"},
       {"overlong forms are no characters", "\xC1\x87\xE0\x80\x8D", U"\uFFFD\uFFFD"},
       {"a surrogate", "\xED\xA0\x80", U"\uFFFD"},
