@@ -59,6 +59,8 @@ struct Driver {
 // long (XOFF held, or a link that takes nothing) is a caller who is gone.
 constexpr int kStallTicks = 3 * 60 * 1193182 / 65536;
 
+void (*output_wait_watch)() = nullptr;
+
 Driver driver;
 
 std::uint8_t In(std::uint16_t reg) {
@@ -73,19 +75,18 @@ void Out(std::uint16_t reg, std::uint8_t value) {
 // wait must end: the budget is used up, the caller has stalled (the door
 // then ends as on a lost carrier), or the program is ending anyway.
 bool KeepWaiting(std::uint16_t& noted_tick, int* budget) {
-  if (driver.stalled || platform::EndRequested()) return false;
+  // Once the program ends, nothing more waits for the caller.
+  if (driver.stalled || platform::EndRequested() || platform::ExitStepRunning()) return false;
   const std::uint16_t tick = platform::TickCount();
   if (tick != noted_tick) {
     noted_tick = tick;
     if (++driver.stalled_ticks >= kStallTicks) {
       driver.stalled = true;
-      if (!platform::ExitStepRunning()) {
-        session::NoteOutcome(session::Outcome::kHungUp);  // a stalled caller is a gone one
-        platform::EndProgram(0);
-      }
-      return false;
+      session::NoteOutcome(session::Outcome::kHungUp);  // a stalled caller is a gone one
+      platform::EndProgram(0);
     }
     if (budget && --*budget <= 0) return false;
+    if (output_wait_watch) output_wait_watch();
   }
   platform::SpinWait();
   return true;
@@ -292,6 +293,11 @@ bool ComPortOpen() {
 
 void ResetComDriver() {
   driver = Driver{};
+  output_wait_watch = nullptr;
+}
+
+void SetOutputWaitWatch(void (*watch)()) {
+  output_wait_watch = watch;
 }
 
 }  // namespace comm

@@ -29,4 +29,8 @@ bool ComPortOpen();
 // Back to the state at program load (for tests).
 void ResetComDriver();
 
+// Runs at every tick that output waits for the caller (XOFF, CTS, a full
+// transmitter), so what ends the door ends it there too.
+void SetOutputWaitWatch(void (*watch)());
+
 }  // namespace comm

@@ -19,6 +19,7 @@
 #include "session/read_config.h"
 #include "session/session_report.h"
 #include "session/startup_error.h"
+#include "term/door_input.h"
 #include "term/door_output.h"
 
 namespace session {
@@ -74,6 +75,7 @@ void DoorStart() {
   }
   platform::PortsReady();
   comm::ComOpen(DoorSession.ComPort);
+  comm::SetOutputWaitWatch(term::WatchWhileOutputWaits);
   comm::ComSetParams(DoorSession.LockedBaud != 0 ? DoorSession.LockedBaud : DoorSession.BaudRate, 8,
                      0, 1);
 

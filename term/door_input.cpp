@@ -50,6 +50,18 @@ bool LastKeyFromSysop() {
   return last_key_from_sysop;
 }
 
+void WatchWhileOutputWaits() {
+  // Ctrl-C at the sysop's terminal shows here as a pending break.
+  if (platform::TheConsole().TakeExtendedKey(console::kScanF9)) {
+    session::NoteOutcome(session::Outcome::kSysopQuit);
+    platform::EndProgram(0);
+  }
+  if (session::DoorSession.BaudRate != 0 && session::MinutesLeft() < 1) {
+    session::NoteOutcome(session::Outcome::kTimeUp);
+    platform::EndProgram(0);
+  }
+}
+
 std::uint8_t DoorGetKey() {
   platform::Console& local = platform::TheConsole();
   const bool remote = session::DoorSession.BaudRate != 0;

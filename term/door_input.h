@@ -19,6 +19,11 @@ bool LastKeyFromSysop();
 // The carrier message at row 23 and the end of the program.
 [[noreturn]] void EndForLostCarrier();
 
+// While output waits for a stalled caller: the sysop's F9 and Ctrl-C, and
+// the caller's time running out, still end the door (without a message,
+// which would wait for the same caller).
+void WatchWhileOutputWaits();
+
 // A line of at most max_length characters (80 when 0 or less), echoed to
 // both sides, BS erasing, CR ending it.
 std::string DoorReadLine(int max_length);

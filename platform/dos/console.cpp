@@ -152,6 +152,12 @@ void Console::WriteMessage(std::string_view text) {
   device_->Message(text);
 }
 
+bool Console::TakeExtendedKey(int scan_code) {
+  if (pending_scan_code_ || !KeyPressed() || peeked_key_ != kExtendedKey + scan_code) return false;
+  peeked_key_.reset();
+  return true;
+}
+
 void Console::ChangeDevice(ConsoleDevice* device) {
   device_ = device ? device : &no_device;
   shown_generation_ = ~0ull;

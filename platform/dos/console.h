@@ -73,6 +73,10 @@ class Console {
   bool SnowCheck() const { return snow_check_; }
   void SetSnowCheck(bool on) { snow_check_ = on; }
 
+  // Takes the waiting key when it is this extended key (a hot key looked
+  // for while the door is busy); any other key stays for the next read.
+  bool TakeExtendedKey(int scan_code);
+
   // Keeps the screen and everything else, and shows them on another device.
   void ChangeDevice(ConsoleDevice* device);
 

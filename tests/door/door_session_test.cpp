@@ -291,6 +291,45 @@ TEST_F(DoorSessionTest, JournalLinesAndTheEndsTheyRecord) {
   }
 }
 
+// A caller who holds output with XOFF cannot hold the sysop: F9 still ends
+// the door, and so does the caller's time running out, long before the
+// three-minute stall.
+TEST_F(DoorSessionTest, WhileOutputWaitsF9AndTheTimeLimitStillEndTheDoor) {
+  struct Case {
+    const char* name;
+    bool f9;
+    session::Outcome outcome;
+  };
+  for (const Case& c : {Case{"F9", true, session::Outcome::kSysopQuit},
+                        Case{"time up", false, session::Outcome::kTimeUp}}) {
+    SCOPED_TRACE(c.name);
+    session::ResetOutcome();
+    session::ResetDoorSession();
+    comm::ResetComDriver();
+    platform::ResetVirtualPc();
+    next_link_ = std::make_unique<platform::TestLink>();
+    link_ = next_link_.get();
+    std::filesystem::remove(dir_.Path("QUORVEL.LOG"));
+    dir_.Write("DISCLAIM.TXT", Lines(2000));
+    WriteConfig();
+    WriteRemoteDropFile();
+    if (c.f9) {
+      keyboard_.Hold(50);
+      keyboard_.PressExtended(console::kScanF9);
+    } else {
+      dir_.Write("DOOR.SYS", dir_.Read("DOOR.SYS").substr(0, dir_.Read("DOOR.SYS").rfind("60")) +
+                                 "1\r\nGR\r\n");  // one minute left
+    }
+    link()->CallerSends("\x13");  // XOFF, and nothing more
+    SetCommandLine({"door.cfg"});
+    const std::uint64_t start = clock_.MonotonicMicros();
+    EXPECT_EQ(Run(door::DoorMain), 0);
+    EXPECT_EQ(session::NotedOutcome(), c.outcome);
+    EXPECT_LT(clock_.MonotonicMicros() - start, 100'000'000u);  // well before the stall
+    EXPECT_EQ(Log(), kBannerLine);
+  }
+}
+
 TEST_F(DoorSessionTest, AFailedLogWriteEndsWith101) {
   ASSERT_EQ(symlink("/dev/full", dir_.Path("QUORVEL.LOG").c_str()), 0);
   EXPECT_EQ(RunLocal("YES\r"), 101);

@@ -377,6 +377,7 @@ TEST_F(StressE2E, TheJournalSaysHowEachRunEnded) {
        }},
       {"hung-up,", [](int caller, RemoteDoor&) { shutdown(caller, SHUT_RDWR); }},
       {"signal,", [](int, RemoteDoor& door) { door.Signal(SIGTERM); }},
+      {"break,", [](int, RemoteDoor& door) { door.Signal(SIGINT); }},  // the sysop's Ctrl-Break
   };
   for (const End& end : ends) {
     SCOPED_TRACE(end.outcome);
@@ -388,7 +389,7 @@ TEST_F(StressE2E, TheJournalSaysHowEachRunEnded) {
     close(pair[1]);
     ReadUntil(pair[0], kField, 5000);
     end.act(pair[0], door);
-    EXPECT_EQ(door.WaitExit(5000), 0);
+    EXPECT_EQ(door.WaitExit(5000), std::string(end.outcome) == "break," ? 255 : 0);
     close(pair[0]);
     const std::string journal = dir_.Read("journal.csv");
     const std::size_t line = journal.find("\r\n") + 2;
