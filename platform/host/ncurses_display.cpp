@@ -83,13 +83,42 @@ int ExtendedKeyFor(int curses_key) {
 
 }  // namespace
 
+// How the terminal shows the PC's 16 colours.
+enum class ColourMode {
+  kSixteen,  // 16 foregrounds, 8 backgrounds: 128 pairs
+  kEight,    // 8 and 8 (the Linux console, screen, xterm): bright through bold
+  kNone,     // no colour: what has a background shows in reverse video
+};
+
 struct NcursesDisplay::Terminal {
   FILE* in = nullptr;
   FILE* out = nullptr;
   SCREEN* screen = nullptr;
   int fd = -1;
-  bool bright_colors = false;  // 16 foreground colours rather than bold
+  ColourMode colours = ColourMode::kNone;
+  bool size_told = false;  // the terminal was said to be too small
 };
+
+namespace {
+
+// The pair of a PC foreground and background. With eight colours pair 0,
+// the terminal's own default, is light grey on black, the PC's usual text.
+short PairFor(ColourMode mode, int fg, int bg) {
+  if (mode == ColourMode::kSixteen) return static_cast<short>(1 + bg * 16 + fg);
+  return static_cast<short>(bg * 8 + ((fg & 7) ^ 7));
+}
+
+void InitPairs(ColourMode mode) {
+  for (int bg = 0; bg < 8; ++bg) {
+    for (int fg = 0; fg < (mode == ColourMode::kSixteen ? 16 : 8); ++fg) {
+      const short pair = PairFor(mode, fg, bg);
+      if (pair == 0) continue;
+      init_pair(pair, static_cast<short>(kCursesColor[fg & 7] + (fg & 8)), kCursesColor[bg]);
+    }
+  }
+}
+
+}  // namespace
 
 std::unique_ptr<NcursesDisplay> NcursesDisplay::Open() {
   UniqueFd tty(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
@@ -124,13 +153,12 @@ std::unique_ptr<NcursesDisplay> NcursesDisplay::Open() {
   meta(stdscr, TRUE);
   if (has_colors()) {
     start_color();
-    terminal->bright_colors = COLORS >= 16 && COLOR_PAIRS >= 129;
-    for (int bg = 0; bg < 8; ++bg) {
-      for (int fg = 0; fg < (terminal->bright_colors ? 16 : 8); ++fg) {
-        short curses_fg = static_cast<short>(kCursesColor[fg & 7] + (fg & 8));
-        init_pair(static_cast<short>(1 + bg * 16 + fg), curses_fg, kCursesColor[bg]);
-      }
+    if (COLORS >= 16 && COLOR_PAIRS >= 129) {
+      terminal->colours = ColourMode::kSixteen;
+    } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
+      terminal->colours = ColourMode::kEight;
     }
+    if (terminal->colours != ColourMode::kNone) InitPairs(terminal->colours);
   }
   std::unique_ptr<NcursesDisplay> display(new NcursesDisplay());
   display->terminal_ = std::move(terminal);
@@ -155,7 +183,9 @@ std::optional<int> NcursesDisplay::DecodeNextKey() {
   if (kind == KEY_CODE_YES) {
     if (wch == KEY_RESIZE) {
       if (last_screen_) {
+        werase(stdscr);
         clearok(curscr, TRUE);
+        terminal_->size_told = false;
         Show(*last_screen_, last_column_, last_row_, last_cursor_visible_);
       }
       return std::nullopt;
@@ -208,27 +238,57 @@ void NcursesDisplay::Show(const ScreenMemory& screen, int column, int row, bool 
   last_row_ = row;
   last_cursor_visible_ = cursor_visible;
   if (closed_) return;
-  int rows = std::min(LINES, kScreenRows);
-  int columns = std::min(COLS, kScreenColumns);
-  for (int y = 1; y <= rows; ++y) {
+  const ColourMode mode = terminal_->colours;
+  // Which screen row each terminal row shows. A terminal of 25 rows or more
+  // shows the screen whole, centred; a shorter one keeps the status bar
+  // (rows 24 and 25) at its foot and, above it, the rows around the cursor.
+  const int columns = std::min(COLS, kScreenColumns);
+  const int left = COLS > kScreenColumns ? (COLS - kScreenColumns) / 2 : 0;
+  int shown[kScreenRows];
+  int shown_rows = 0;
+  int top = 0;
+  if (LINES >= kScreenRows) {
+    top = (LINES - kScreenRows) / 2;
+    for (int y = 1; y <= kScreenRows; ++y) shown[shown_rows++] = y;
+  } else if (LINES > 2) {
+    const int body = LINES - 2;
+    int first = 1;
+    if (row > body) first = std::min(row - body + 1, kScreenRows - 2 - body + 1);
+    for (int y = first; y < first + body; ++y) shown[shown_rows++] = y;
+    shown[shown_rows++] = kScreenRows - 1;
+    shown[shown_rows++] = kScreenRows;
+  } else {
+    for (int y = 1; y <= LINES; ++y) shown[shown_rows++] = y;
+  }
+  if (top > 0 || left > 0) werase(stdscr);
+  int cursor_line = -1;
+  for (int line = 0; line < shown_rows; ++line) {
+    const int y = shown[line];
+    if (y == row) cursor_line = line;
     for (int x = 1; x <= columns; ++x) {
       std::uint8_t attr = screen.Attr(x, y);
       int fg = attr & 0x0F;
       int bg = (attr >> 4) & 7;
       attr_t attrs = A_NORMAL;
-      if (!terminal_->bright_colors && (fg & 8)) attrs |= A_BOLD;
+      if (mode != ColourMode::kSixteen && (fg & 8)) attrs |= A_BOLD;
       if (attr & 0x80) attrs |= A_BLINK;
-      short pair = has_colors()
-                       ? static_cast<short>(1 + bg * 16 + (terminal_->bright_colors ? fg : fg & 7))
-                       : 0;
+      if (mode == ColourMode::kNone && bg != 0) attrs |= A_REVERSE;  // the bar, the answer field
+      const short pair = mode == ColourMode::kNone ? 0 : PairFor(mode, fg, bg);
       wchar_t glyph[2] = {static_cast<wchar_t>(Cp437ToUnicode(screen.Char(x, y))), 0};
       cchar_t cell;
       setcchar(&cell, glyph, attrs, pair, nullptr);
-      mvwadd_wch(stdscr, y - 1, x - 1, &cell);
+      mvwadd_wch(stdscr, top + line, left + x - 1, &cell);
     }
   }
+  if ((COLS < kScreenColumns || LINES < kScreenRows - 1) && !terminal_->size_told) {
+    // Said once, here only: the caller never sees the sysop's screen.
+    terminal_->size_told = true;
+    const std::string note = "Quorvel wants an 80x25 terminal; this one is " +
+                             std::to_string(COLS) + "x" + std::to_string(LINES) + ".";
+    mvwaddnstr(stdscr, 0, 0, note.c_str(), COLS);
+  }
   curs_set(cursor_visible ? 1 : 0);
-  if (column <= columns && row <= rows) wmove(stdscr, row - 1, column - 1);
+  if (column <= columns && cursor_line >= 0) wmove(stdscr, top + cursor_line, left + column - 1);
   wnoutrefresh(stdscr);
   doupdate();
 }

@@ -65,6 +65,7 @@ class BoardLinkE2E : public ::testing::Test {
 TEST_F(BoardLinkE2E, TheShellIsTheSysopsWhileTheCallerIsOnStandardIo) {
   UseDoorSys();
   setenv("COMSPEC", "/bin/sh", 1);
+  setenv("PS1", "shell> ", 1);
   PtyTerminal sysop;
   sysop.Start({QUORVEL_BINARY, "door.cfg", "--com=stdio"}, dir_.path(),
               {{0, caller_[1]}, {1, caller_[1]}});
@@ -73,6 +74,7 @@ TEST_F(BoardLinkE2E, TheShellIsTheSysopsWhileTheCallerIsOnStandardIo) {
   ASSERT_TRUE(sysop.WaitForText("Jane Caller")) << sysop.ScreenText();
   sysop.Send(kAltD);
   ASSERT_TRUE(sysop.WaitForText("Type EXIT to return to the door.....")) << sysop.ScreenText();
+  ASSERT_TRUE(sysop.WaitForText("shell>")) << sysop.ScreenText();  // the shell asks
   // The caller hears of it while the shell runs, and types at it in vain.
   EXPECT_NE(ReadUntil(caller_[0], "dropped to DOS", 5000).find("Your sysop has dropped to DOS"),
             std::string::npos);

@@ -91,6 +91,7 @@ TEST(LocalShellE2E, TheShellHasTheTerminalUntilExit) {
   dir.Write("door.cfg", "GAP\r\n\r\nE2E BBS\r\nSysop\r\n0\r\nDISCLAIM.TXT\r\nDISAGREE.TXT\r\n");
   dir.Write("DISCLAIM.TXT", "The rules of the board.\r\n");
   setenv("COMSPEC", "/bin/sh", 1);
+  setenv("PS1", "shell> ", 1);
   PtyTerminal terminal;
   terminal.Start({QUORVEL_BINARY, "door.cfg", "/L"}, dir.path());
   ASSERT_TRUE(terminal.WaitForText("Please enter your name:"));
@@ -99,6 +100,9 @@ TEST(LocalShellE2E, TheShellHasTheTerminalUntilExit) {
   terminal.Send(kAltD);
   ASSERT_TRUE(terminal.WaitForText("Type EXIT to return to the door....."))
       << terminal.ScreenText();
+  // Keys typed before the shell has the terminal may be dropped with the
+  // door's terminal modes: type once the shell asks.
+  ASSERT_TRUE(terminal.WaitForText("shell>")) << terminal.ScreenText();
   terminal.Send("echo $((6*7))\r");
   EXPECT_TRUE(terminal.WaitForText("42")) << terminal.ScreenText();
   terminal.Send("exit\r");
@@ -108,6 +112,43 @@ TEST(LocalShellE2E, TheShellHasTheTerminalUntilExit) {
   terminal.Send("YES\r");
   EXPECT_EQ(terminal.WaitExit(), 0);
   setenv("COMSPEC", "/bin/true", 1);
+}
+
+// The sysop's display on the terminals sysops have: 16 colours, 8 colours
+// (the Linux console), none (vt100: reverse video keeps the status bar and
+// the answer field in sight); and on 80x24, the most common size, the status
+// bar's second row stays in view.
+TEST(SysopDisplayE2E, TheStatusBarShowsOnEveryTerminal) {
+  struct Case {
+    const char* term;
+    int rows;
+  };
+  for (const Case& c : {Case{"xterm-256color", 25}, Case{"linux", 25}, Case{"vt100", 25},
+                        Case{"xterm-256color", 24}, Case{"linux", 24}}) {
+    SCOPED_TRACE(std::string(c.term) + " with " + std::to_string(c.rows) + " rows");
+    TempDir dir;
+    dir.Write("door.cfg", "GAP\r\n\r\nE2E BBS\r\nSysop\r\n0\r\nDISCLAIM.TXT\r\nDISAGREE.TXT\r\n");
+    dir.Write("DISCLAIM.TXT", "The rules.\r\n");
+    PtyTerminal terminal(c.rows, 80);
+    terminal.SetTerm(c.term);
+    terminal.Start({QUORVEL_BINARY, "door.cfg", "/L"}, dir.path());
+    ASSERT_TRUE(terminal.WaitForText("Please enter your name:")) << terminal.ScreenText();
+    terminal.Send("Sam Sysop\r");
+    const int second_row = c.rows;  // the status bar's second row, at the foot
+    ASSERT_TRUE(terminal.WaitUntil([&] {
+      return terminal.Row(second_row).find("[HOME] For Help") != std::string::npos;
+    })) << terminal.ScreenText();
+    EXPECT_NE(terminal.Row(second_row - 1).find("Sam Sysop"), std::string::npos);
+    const PtyTerminal::Colours bar = terminal.CellColours(2, second_row - 1);
+    if (std::string(c.term) == "vt100") {
+      EXPECT_TRUE(bar.reverse);
+    } else {
+      EXPECT_EQ(bar.background, 7);  // black on light grey
+      EXPECT_EQ(bar.foreground, 0);
+    }
+    terminal.Send("YES\r");
+    EXPECT_EQ(terminal.WaitExit(), 0);
+  }
 }
 
 TEST_F(LocalSessionE2E, StopAtThePromptThenQuitWithF9) {

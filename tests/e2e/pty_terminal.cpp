@@ -59,7 +59,7 @@ void PtyTerminal::Start(const std::vector<std::string>& argv, const std::string&
       if (dup2(fd, number) < 0) _exit(126);
     }
     if (chdir(cwd.c_str()) != 0) _exit(126);
-    setenv("TERM", "xterm-256color", 1);
+    setenv("TERM", term_.c_str(), 1);
     setenv("LANG", "C.UTF-8", 1);
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -108,6 +108,16 @@ bool PtyTerminal::WaitUntil(const std::function<bool()>& done, int timeout_ms) {
 
 bool PtyTerminal::WaitForText(std::string_view utf8, int timeout_ms) {
   return WaitUntil([&] { return ScreenText().find(utf8) != std::string::npos; }, timeout_ms);
+}
+
+PtyTerminal::Colours PtyTerminal::CellColours(int column, int row) const {
+  VTermScreenCell cell{};
+  vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+  auto index = [](const VTermColor& c, bool is_default) {
+    return !is_default && VTERM_COLOR_IS_INDEXED(&c) ? c.indexed.idx : -1;
+  };
+  return Colours{index(cell.fg, VTERM_COLOR_IS_DEFAULT_FG(&cell.fg)),
+                 index(cell.bg, VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)), cell.attrs.reverse != 0};
 }
 
 std::string PtyTerminal::Row(int row) const {

@@ -35,6 +35,17 @@ class PtyTerminal {
   bool WaitUntil(const std::function<bool()>& done, int timeout_ms = 5000);
   bool WaitForText(std::string_view utf8, int timeout_ms = 5000);
 
+  // The terminal type the program is told it runs on (TERM).
+  void SetTerm(std::string term) { term_ = std::move(term); }
+
+  // A cell's colours as ANSI palette indexes (-1: the terminal's default)
+  // and whether it shows in reverse video.
+  struct Colours {
+    int foreground, background;
+    bool reverse;
+  };
+  Colours CellColours(int column, int row) const;
+
   // A screen row (1-based) as UTF-8, trailing blanks trimmed.
   std::string Row(int row) const;
   std::string ScreenText() const;  // every row, joined with "\n", trailing empty rows dropped
@@ -54,6 +65,7 @@ class PtyTerminal {
   pid_t pid_ = -1;
   int exit_code_ = -1;
   std::string received_;
+  std::string term_ = "xterm-256color";
   VTerm* vterm_ = nullptr;
   VTermScreen* screen_ = nullptr;
 };
