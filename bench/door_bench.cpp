@@ -17,11 +17,13 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "comm/uart.h"
 #include "platform/dos/console.h"
@@ -136,6 +138,42 @@ std::string Art(const std::string& art_dir, std::size_t bytes) {
   return all.substr(0, bytes);
 }
 
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// The reference for the door's start: /bin/true spawned and reaped the same
+// way, in the same run.
+double TrueSpawnMs() {
+  std::vector<double> times;
+  for (int i = 0; i < 21; ++i) {
+    const double started = Now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+      execl("/bin/true", "true", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    waitpid(pid, nullptr, 0);
+    times.push_back((Now() - started) * 1000);
+  }
+  return Median(times);
+}
+
+// Start to the caller's first byte, the median of several starts.
+double StartToFirstByteMs(const std::string& binary, const std::string& dir) {
+  std::vector<double> times;
+  for (int i = 0; i < 21; ++i) {
+    const double started = Now();
+    Door door = StartDoor(binary, dir);
+    pollfd p{door.caller, POLLIN, 0};
+    poll(&p, 1, 5000);
+    times.push_back((Now() - started) * 1000);
+    Finish(door);
+  }
+  return Median(times);
+}
+
 void IdleAndLatency(const std::string& binary, const std::string& dir) {
   WriteSetup(dir, "Rules.\r\n");
   const double started = Now();
@@ -165,7 +203,12 @@ void IdleAndLatency(const std::string& binary, const std::string& dir) {
   std::printf("idle at the prompt   %8.3f %% of one core over 10 s   (goal: under 0.1 %%)\n", idle);
   std::printf("key to echo          %8.2f ms mean, %.2f ms worst   (goal: at once)\n", sum / keys,
               worst);
-  std::printf("start to first byte  %8.2f ms\n", first_byte * 1000);
+  const double start_ms = StartToFirstByteMs(binary, dir);
+  const double true_ms = TrueSpawnMs();
+  std::printf(
+      "start to first byte  %8.2f ms median (first run %.2f ms); /bin/true spawn and reap "
+      "%.2f ms; ratio %.2fx\n",
+      start_ms, first_byte * 1000, true_ms, start_ms / true_ms);
   std::printf("peak memory          %8ld KB resident\n", peak);
   Finish(door);
 }
