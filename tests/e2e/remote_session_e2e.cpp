@@ -239,6 +239,56 @@ TEST_F(RemoteSessionE2E, ATtyLinkIsGivenBackAsItWasFound) {
   }
 }
 
+// How much a pty's far side holds before a writer must wait: what a caller
+// that stopped reading still receives from the kernel, whatever the door
+// does.
+std::size_t PtyCapacity() {
+  RawPty pty;
+  fcntl(pty.slave, F_SETFL, fcntl(pty.slave, F_GETFL) | O_NONBLOCK);
+  std::size_t held = 0;
+  const std::string block(256, 'x');
+  for (ssize_t n; (n = write(pty.slave, block.data(), block.size())) > 0;) held += n;
+  close(pty.slave);
+  close(pty.master);
+  return held;
+}
+
+// On a serial line the door keeps only about 20 ms of output past the UART,
+// so the caller's XOFF stops it within that (plus what the kernel already
+// holds), at a low rate and a high one alike.
+TEST_F(RemoteSessionE2E, XoffOnATtyLineStopsOutputWithinItsQueue) {
+  std::string lines;
+  for (int i = 0; i < 4000; ++i)
+    lines += "a line of the rules, number " + std::to_string(i) + "\r\n";
+  dir_.Write("DISCLAIM.TXT", lines);
+  for (const char* rate : {"2400", "115200"}) {
+    SCOPED_TRACE(rate);
+    const std::size_t kernel = PtyCapacity();
+    std::string door_sys = testing_support::kRemoteDoorSys;
+    door_sys.replace(door_sys.find("38400"), 5, rate);
+    dir_.Write("node1/DOOR.SYS", door_sys);
+    RawPty pty;
+    RemoteDoor door({"door.cfg", std::string("--com=tty:") + pty.name, "--local=none"}, dir_.path(),
+                    {});
+    close(pty.slave);
+    ReadUntil(pty.master, "<N>onstop", 5000);
+    Send(pty.master, "N");
+    ReadUntil(pty.master, "number 100", 5000);
+    // The caller stops reading; the door fills the line and its own queue.
+    usleep(300000);
+    Send(pty.master, "\x13");
+    usleep(300000);  // the door sees the XOFF
+    const std::string after = ReadUntil(pty.master, "\x01never", 500);
+    // The kernel's own share varies from pty to pty by a few kilobytes; the
+    // door's queue used to add 16 KB.
+    EXPECT_LE(after.size(), kernel + 4096) << "kernel holds " << kernel;
+    EXPECT_EQ(ReadUntil(pty.master, "\x01never", 300), "");  // and nothing more comes
+    door.Signal(SIGTERM);
+    EXPECT_EQ(door.WaitExit(5000), 0);
+    close(pty.master);
+  }
+}
+
 TEST_F(RemoteSessionE2E, ALinkThatCannotBeMadeIsAStartupError) {
   int err[2];
   ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
