@@ -28,10 +28,11 @@ std::uint16_t TickCount() {
 }
 
 std::uint16_t TickCountNoService() {
-  // 1193182 / 65536 ticks per second.
-  unsigned __int128 ticks = static_cast<unsigned __int128>(TheClock().MonotonicMicros()) *
-                            1193182u / (65536ull * 1000000ull);
-  return static_cast<std::uint16_t>(ticks);
+  // 1193182 / 65536 ticks per second, in 64 bits: whole seconds and the rest
+  // apart (the same floor as the one product would give).
+  const std::uint64_t micros = TheClock().MonotonicMicros();
+  const std::uint64_t seconds = micros / 1000000u, rest = micros % 1000000u;
+  return static_cast<std::uint16_t>((seconds * 1193182u + rest * 1193182u / 1000000u) / 65536u);
 }
 
 }  // namespace platform

@@ -235,7 +235,7 @@ void TtyLink::Start() {
 TtyLink::~TtyLink() {
   if (!closed_) FlushFor(LastWordsMs());
   if (modem_lines_ && (lines_at_open_ & TIOCM_RTS)) {
-    // The Part's close drops RTS; a modem on RTS/CTS would then stop passing
+    // The driver's close drops RTS; a modem on RTS/CTS would then stop passing
     // the caller's keys to the board.
     int rts = TIOCM_RTS;
     ioctl(in_fd_.get(), TIOCMBIS, &rts);
