@@ -28,8 +28,12 @@ struct ScreenMemory {
   std::uint8_t Char(int column, int row) const { return bytes[Offset(column, row)]; }
   std::uint8_t Attr(int column, int row) const { return bytes[Offset(column, row) + 1]; }
   void Put(int column, int row, std::uint8_t ch, std::uint8_t attr) {
-    bytes[Offset(column, row)] = ch;
-    bytes[Offset(column, row) + 1] = attr;
+    const int at = Offset(column, row);
+    // A cell written again as it was (the status bar at every key) is no
+    // change: the display is not redrawn for it.
+    if (bytes[at] == ch && bytes[at + 1] == attr) return;
+    bytes[at] = ch;
+    bytes[at + 1] = attr;
     ++generation;
   }
 };
