@@ -17,8 +17,11 @@ class LinuxClock : public Clock {
   }
 
   std::uint64_t MonotonicMicros() override {
+    // The coarse clock (a few milliseconds fine) is read for every byte the
+    // door sends, and it is far cheaper than the precise one; the door's
+    // times are ticks of 55 ms and seconds.
     timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
     return static_cast<std::uint64_t>(now.tv_sec) * 1000000u +
            static_cast<std::uint64_t>(now.tv_nsec / 1000);
   }
