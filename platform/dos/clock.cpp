@@ -6,7 +6,7 @@ namespace platform {
 namespace {
 
 Clock* current_clock = nullptr;
-void (*tick_hook)() = nullptr;
+void (*tick_hook)(std::uint16_t) = nullptr;
 
 }  // namespace
 
@@ -18,13 +18,14 @@ void UseClock(Clock* clock) {
   current_clock = clock;
 }
 
-void SetTickHook(void (*hook)()) {
+void SetTickHook(void (*hook)(std::uint16_t)) {
   tick_hook = hook;
 }
 
 std::uint16_t TickCount() {
-  if (tick_hook) tick_hook();
-  return TickCountNoService();
+  const std::uint16_t tick = TickCountNoService();
+  if (tick_hook) tick_hook(tick);
+  return tick;
 }
 
 std::uint16_t TickCountNoService() {

@@ -18,6 +18,7 @@ void UseClock(Clock* clock);  // nullptr restores the host clock
 std::uint16_t TickCount();
 // The counter alone, for the device service itself.
 std::uint16_t TickCountNoService();
-void SetTickHook(void (*hook)());  // nullptr: none
+// The hook gets the count just read, so a reading costs one clock read.
+void SetTickHook(void (*hook)(std::uint16_t tick));  // nullptr: none
 
 }  // namespace platform

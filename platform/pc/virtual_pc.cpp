@@ -22,8 +22,33 @@ void RouteIrq(int port_index, bool level) {
   }
 }
 
-void ServiceAtTick() {
-  ServiceDevices(ServicePoint::kBusy);
+// Input from the links into the UARTs, output from the links to the host,
+// and the interrupts that result.
+void ServiceLinks() {
+  serviced_once = true;
+  for (int i = 0; i < 4; ++i) {
+    SerialLink* link = machine->links[i].get();
+    if (!link) continue;
+    link->Flush();
+    if (!link->InputReady()) link->Fetch();  // a system call only when the last batch is used up
+    // A FIFO at a time, as long as the driver takes them.
+    for (int batch = 0; batch < 64 && link->InputReady(); ++batch) {
+      if (!machine->com[i].ReceiveFromLink()) break;
+      DeliverPendingInterrupts();
+    }
+  }
+  DeliverPendingInterrupts();
+}
+
+// The busy service, at most once per tick (the tick just read).
+void ServiceAtTick(std::uint16_t tick) {
+  if (machine == nullptr) return;
+  if (serviced_once && tick == last_service_tick) {
+    DeliverPendingInterrupts();
+    return;
+  }
+  last_service_tick = tick;
+  ServiceLinks();
 }
 
 void Attach(VirtualPc& pc) {
@@ -107,26 +132,10 @@ void DrainComLinks(int max_ms) {
 void ServiceDevices(ServicePoint point) {
   if (machine == nullptr) return;
   if (point == ServicePoint::kBusy) {
-    const std::uint16_t tick = TickCountNoService();
-    if (serviced_once && tick == last_service_tick) {
-      DeliverPendingInterrupts();
-      return;
-    }
-    last_service_tick = tick;
+    ServiceAtTick(TickCountNoService());
+    return;
   }
-  serviced_once = true;
-  for (int i = 0; i < 4; ++i) {
-    SerialLink* link = machine->links[i].get();
-    if (!link) continue;
-    link->Flush();
-    if (!link->InputReady()) link->Fetch();  // a system call only when the last batch is used up
-    // A FIFO at a time, as long as the driver takes them.
-    for (int batch = 0; batch < 64 && link->InputReady(); ++batch) {
-      if (!machine->com[i].ReceiveFromLink()) break;
-      DeliverPendingInterrupts();
-    }
-  }
-  DeliverPendingInterrupts();
+  ServiceLinks();
 }
 
 }  // namespace platform

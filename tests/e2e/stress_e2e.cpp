@@ -3,6 +3,7 @@
 // disk, a drop directory that is gone. Every case is bounded in time.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -398,6 +399,55 @@ TEST_F(StressE2E, TheJournalSaysHowEachRunEnded) {
             ",1,Jane Caller,,Springfield,100,38400,GAP," + std::string(end.outcome) + "\r\n", line),
         std::string::npos)
         << journal;
+  }
+}
+
+// FNV-1a, 64 bits: a digest that stays the same on every machine.
+std::uint64_t Digest(const std::string& bytes) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
+  return hash;
+}
+
+// What the caller receives for the bundled art and a long text, read fast
+// and read slowly, is the same stream byte for byte, as stored here: a
+// faster output path must not change one byte of it.
+TEST_F(StressE2E, TheCallersStreamIsTheSameForAFastAndASlowReader) {
+  std::string disclaimer;
+  for (int i = 1; i <= 6; ++i) {
+    std::string art =
+        dir_.Read(std::string(SOURCE_DIR) + "/tests/data/ansi/art" + std::to_string(i) + ".ans");
+    disclaimer += art.substr(0, art.find('\x1A'));
+  }
+  disclaimer += Lines(3000, "a long line of plain text, the same every time, numbered");
+  dir_.Write("DISCLAIM.TXT", disclaimer);
+  for (bool slow : {false, true}) {
+    SCOPED_TRACE(slow ? "a slow reader" : "a fast reader");
+    int caller;
+    auto door = Start(&caller);
+    std::string stream = ReadUntil(caller, "<N>onstop", 5000);
+    Send(caller, "N");
+    if (slow) {
+      // A reader that takes a little at a time, so the door waits for it.
+      int buffer = 1024;
+      setsockopt(caller, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+      while (stream.find(kField) == std::string::npos) {
+        char piece[512];
+        pollfd p{caller, POLLIN, 0};
+        if (poll(&p, 1, 5000) <= 0) break;
+        const ssize_t n = read(caller, piece, sizeof piece);
+        if (n <= 0) break;
+        stream.append(piece, static_cast<std::size_t>(n));
+        usleep(200);
+      }
+    } else {
+      stream += ReadUntil(caller, kField, 5000);
+    }
+    Send(caller, "YES\r");
+    EXPECT_EQ(door->WaitExit(5000), 0);
+    close(caller);
+    EXPECT_EQ(stream.size(), 268733u);
+    EXPECT_EQ(Digest(stream), 3676259286407598868ull) << Digest(stream);
   }
 }
 
