@@ -25,6 +25,11 @@ bool IsSocket(BorrowedFd fd) {
   return fstat(fd.get(), &info) == 0 && S_ISSOCK(info.st_mode);
 }
 
+// After a signal the program ends at once: the caller gets only a moment.
+int LastWordsMs() {
+  return EndRequested() ? 200 : kLastWordsMs;
+}
+
 bool Readable(BorrowedFd fd) {
   pollfd p{fd.get(), POLLIN, 0};
   return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR));
@@ -49,11 +54,6 @@ void FdLink::Start(bool telnet) {
   in_is_socket_ = IsSocket(in_fd_);
   out_is_socket_ = IsSocket(out_fd_);
   if (telnet) telnet_ = std::make_unique<TelnetFilter>();
-}
-
-// After a signal the program ends at once: the caller gets only a moment.
-static int LastWordsMs() {
-  return EndRequested() ? 200 : kLastWordsMs;
 }
 
 FdLink::~FdLink() {
