@@ -53,6 +53,7 @@ struct Driver {
   // caller's output is given up for the rest of the run.
   int stalled_ticks = 0;
   bool stalled = false;
+  int bytes_sent = 0;  // by ComPutChar, to tell a byte sent from one dropped
 };
 
 // Three minutes, the inactivity limit: output that makes no progress for so
@@ -75,8 +76,11 @@ void Out(std::uint16_t reg, std::uint8_t value) {
 // wait must end: the budget is used up, the caller has stalled (the door
 // then ends as on a lost carrier), or the program is ending anyway.
 bool KeepWaiting(std::uint16_t& noted_tick, int* budget) {
-  // Once the program ends, nothing more waits for the caller.
-  if (driver.stalled || platform::EndRequested() || platform::ExitStepRunning()) return false;
+  // Once the program ends, nothing more waits for the caller; a signal ends
+  // it here and now.
+  if (driver.stalled || platform::ExitStepRunning()) return false;
+  platform::CheckPendingSignals();
+  if (platform::EndRequested()) return false;
   const std::uint16_t tick = platform::TickCount();
   if (tick != noted_tick) {
     noted_tick = tick;
@@ -251,10 +255,26 @@ void ComPutChar(std::uint8_t byte) {
   Out(kData, byte);
   platform::EnableInterrupts();
   driver.stalled_ticks = 0;
+  ++driver.bytes_sent;
 }
 
+// A run of bytes as a 16550 driver fills its transmit FIFO: the first byte
+// of each load goes through ComPutChar's whole sequence (the lines raised,
+// CTS, XOFF and the transmitter waited for); the transmitter being empty
+// then takes up to 15 more at once while no XOFF has come.
 void ComSendString(std::string_view text) {
-  for (char c : text) ComPutChar(static_cast<std::uint8_t>(c));
+  constexpr std::size_t kFifoLoad = 16;
+  while (!text.empty()) {
+    if (driver.base == 0 || driver.stalled || platform::EndRequested()) return;
+    const int sent_before = driver.bytes_sent;
+    ComPutChar(static_cast<std::uint8_t>(text.front()));
+    text.remove_prefix(1);
+    if (driver.bytes_sent == sent_before) continue;  // dropped: the next byte waits on its own
+    for (std::size_t n = 1; n < kFifoLoad && !text.empty() && !driver.xoff_received; ++n) {
+      Out(kData, static_cast<std::uint8_t>(text.front()));
+      text.remove_prefix(1);
+    }
+  }
 }
 
 void ComReceiveInterrupt() {
