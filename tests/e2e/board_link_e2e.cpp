@@ -205,10 +205,13 @@ TEST_F(BoardLinkE2E, ADoor32HandleThatIsNoneIsAStartupError) {
   close(err[0]);
 }
 
-// Enter as terminals send it, on each kind of link: a wrong answer, then YES,
-// is accepted and logged.
+// Enter as terminals send it, on each kind of link: the pager waits for each
+// page, and a wrong answer, then YES, is accepted and logged.
 TEST_F(BoardLinkE2E, EnterInEveryFormOnEveryLink) {
   UseDoorSys();
+  std::string rules;
+  for (int i = 1; i <= 60; ++i) rules += "Rule " + std::to_string(i) + "\r\n";
+  dir_.Write("DISCLAIM.TXT", rules);
   struct Link {
     const char* name;
     std::vector<std::string> options;
@@ -228,7 +231,12 @@ TEST_F(BoardLinkE2E, EnterInEveryFormOnEveryLink) {
       std::vector<std::string> args = {"door.cfg", "--local=none"};
       args.insert(args.end(), link.options.begin(), link.options.end());
       testing_support::RemoteDoor door(args, dir_.path(), link.fds);
-      ReadUntil(caller_[0], "The rules of the board.", 5000);
+      ReadUntil(caller_[0], "<N>onstop", 5000);
+      Send(caller_[0], enter);  // the next page, and only that: the pager asks again
+      EXPECT_NE(ReadUntil(caller_[0], "<N>onstop", 5000).find("<N>onstop"), std::string::npos);
+      EXPECT_EQ(ReadUntil(caller_[0], "Rule 49", 300).find("Rule 49"), std::string::npos);
+      Send(caller_[0], enter);
+      ReadUntil(caller_[0], "\x1B[22;75H", 5000);
       Send(caller_[0], "NO" + enter);
       Send(caller_[0], "YES" + enter);
       EXPECT_EQ(door.WaitExit(5000), 0);
