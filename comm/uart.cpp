@@ -49,6 +49,10 @@ struct Driver {
   bool xoff_received = false;
   // The ring was full: the receive interrupt is off until there is room.
   bool receive_paused = false;
+  // Past a full ring, a few bytes more are taken into a small hold, so an
+  // XOFF typed behind them is seen at once; they enter the ring in order.
+  std::array<std::uint8_t, 256> hold{};
+  std::size_t hold_first = 0, hold_count = 0;
   // Ticks that output has waited since a byte last went out; a stalled
   // caller's output is given up for the rest of the run.
   int stalled_ticks = 0;
@@ -218,7 +222,16 @@ std::uint8_t ComGetChar() {
   if (driver.read == driver.write) return 255;
   const std::uint8_t byte = driver.ring[driver.read];
   driver.read = static_cast<std::uint16_t>((driver.read + 1) % kRingSize);
-  if (driver.receive_paused && driver.open) {
+  // The held bytes come first into the room made.
+  while (driver.hold_count > 0) {
+    const auto next = static_cast<std::uint16_t>((driver.write + 1) % kRingSize);
+    if (next == driver.read) break;
+    driver.ring[driver.write] = driver.hold[driver.hold_first];
+    driver.write = next;
+    driver.hold_first = (driver.hold_first + 1) % driver.hold.size();
+    --driver.hold_count;
+  }
+  if (driver.receive_paused && driver.open && driver.hold_count < driver.hold.size()) {
     // Room again: the bytes that waited in the UART come in now.
     driver.receive_paused = false;
     Out(kInterruptEnable, kIerReceive);
@@ -281,10 +294,11 @@ void ComReceiveInterrupt() {
   if ((In(kInterruptId) & kIirCauseMask) == kIirReceiveData) {
     do {
       const auto next = static_cast<std::uint16_t>((driver.write + 1) % kRingSize);
-      if (next == driver.read) {
-        // A full ring takes nothing more: the bytes wait in the UART (and the
-        // link behind it) until ComGetChar makes room, so none is lost and
-        // none comes out of order.
+      const bool ring_full = next == driver.read;
+      if (ring_full && driver.hold_count == driver.hold.size()) {
+        // A full ring and hold take nothing more: the bytes wait in the UART
+        // (and the link behind it) until ComGetChar makes room, so none is
+        // lost and none comes out of order.
         driver.receive_paused = true;
         Out(kInterruptEnable, 0x00);
         break;
@@ -299,6 +313,11 @@ void ComReceiveInterrupt() {
         break;
       }
       driver.xoff_received = false;
+      if (ring_full || driver.hold_count > 0) {
+        driver.hold[(driver.hold_first + driver.hold_count) % driver.hold.size()] = byte;
+        ++driver.hold_count;
+        continue;
+      }
       driver.ring[driver.write] = byte;
       driver.write = next;
     } while (In(kLineStatus) & kLsrDataReady);

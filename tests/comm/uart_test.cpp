@@ -144,6 +144,27 @@ TEST_F(UartTest, AFullRingHoldsTheRestBackAndNothingIsLost) {
   EXPECT_EQ(received, bytes);
 }
 
+// An XOFF typed behind more than a ring's worth of bytes is seen at once, and
+// the bytes before it all come out, in order.
+TEST_F(UartTest, AnXoffBehindAFullRingIsSeenAtOnce) {
+  Open(1);
+  std::string bytes;
+  for (int i = 0; i < 1100; ++i) bytes += static_cast<char>(i % 200 + 20);  // no XON/XOFF
+  link()->CallerSends(bytes + "\x13");
+  for (int i = 0; i < 200; ++i) platform::ServiceDevices(platform::ServicePoint::kWait);
+  link()->CallerSendsLater(5, "\x11");  // XON, a little later
+  const int fetches = link()->fetches();
+  comm::ComPutChar('X');
+  EXPECT_GE(link()->fetches() - fetches, 5);  // it waited for the XON
+  EXPECT_EQ(link()->sent(), "X");
+  std::string received;
+  for (int i = 0; i < 300 && received.size() < bytes.size(); ++i) {
+    platform::ServiceDevices(platform::ServicePoint::kWait);
+    while (comm::ComCharReady()) received += static_cast<char>(comm::ComGetChar());
+  }
+  EXPECT_EQ(received, bytes);
+}
+
 TEST_F(UartTest, XonXoffIsFlowControlAndNeverStored) {
   Open(1);
   link()->CallerSends("a\x13");
