@@ -60,6 +60,9 @@ void Uart16550::Write(std::uint16_t offset, std::uint8_t value) {
       } else {
         if (link_) link_->Transmit(value);
         thre_pending_ = true;
+        // Without the transmitter interrupt enabled a byte sent changes no
+        // interrupt: the line stays as it is (the common case, every byte).
+        if (!(ier_ & kIerTransmit)) return;
       }
       break;
     case kInterruptEnable:
