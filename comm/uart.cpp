@@ -1,5 +1,6 @@
 #include "comm/uart.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/dos/clock.h"
@@ -274,7 +275,7 @@ void ComPutChar(std::uint8_t byte) {
 // A run of bytes as a 16550 driver fills its transmit FIFO: the first byte
 // of each load goes through ComPutChar's whole sequence (the lines raised,
 // CTS, XOFF and the transmitter waited for); the transmitter being empty
-// then takes up to 15 more at once while no XOFF has come.
+// then takes up to 15 more in one block write, unless an XOFF has come.
 void ComSendString(std::string_view text) {
   constexpr std::size_t kFifoLoad = 16;
   while (!text.empty()) {
@@ -283,10 +284,11 @@ void ComSendString(std::string_view text) {
     ComPutChar(static_cast<std::uint8_t>(text.front()));
     text.remove_prefix(1);
     if (driver.bytes_sent == sent_before) continue;  // dropped: the next byte waits on its own
-    for (std::size_t n = 1; n < kFifoLoad && !text.empty() && !driver.xoff_received; ++n) {
-      Out(kData, static_cast<std::uint8_t>(text.front()));
-      text.remove_prefix(1);
-    }
+    if (driver.xoff_received || text.empty()) continue;
+    const std::size_t load = std::min(kFifoLoad - 1, text.size());
+    platform::PortOutBlock(static_cast<std::uint16_t>(driver.base + kData),
+                           reinterpret_cast<const std::uint8_t*>(text.data()), load);
+    text.remove_prefix(load);
   }
 }
 

@@ -188,6 +188,16 @@ void FdLink::Transmit(std::uint8_t byte) {
   if (output_.size() >= max_output_) Flush();
 }
 
+void FdLink::TransmitBlock(const std::uint8_t* bytes, std::size_t count) {
+  if (closed_) return;
+  if (utf8_ || telnet_) {
+    for (std::size_t i = 0; i < count; ++i) Transmit(bytes[i]);
+    return;
+  }
+  output_.append(reinterpret_cast<const char*>(bytes), count);
+  if (output_.size() >= max_output_) Flush();
+}
+
 void FdLink::SetModemControl(bool dtr, bool) {
   const bool dropped = dtr_ && !dtr;
   dtr_ = dtr;

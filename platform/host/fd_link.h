@@ -40,6 +40,7 @@ class FdLink : public SerialLink {
   std::uint8_t TakeInput() override;
   bool CanTransmit() override;
   void Transmit(std::uint8_t byte) override;
+  void TransmitBlock(const std::uint8_t* bytes, std::size_t count) override;
   bool Carrier() override { return !closed_; }
   bool ClearToSend() override { return true; }
   void SetModemControl(bool dtr, bool rts) override;

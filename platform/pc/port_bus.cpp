@@ -59,6 +59,16 @@ std::uint8_t PortIn(std::uint16_t port) {
   return value;
 }
 
+void PortOutBlock(std::uint16_t port, const std::uint8_t* values, std::size_t count) {
+  accesses += count;
+  if (port < kPorts) {
+    const Slot& slot = Slots()[port];
+    if (slot.device)
+      slot.device->WriteBlock(static_cast<std::uint16_t>(port - slot.base), values, count);
+  }
+  DeliverPendingInterrupts();
+}
+
 void PortOut(std::uint16_t port, std::uint8_t value) {
   ++accesses;
   if (port < kPorts) {

@@ -17,5 +17,8 @@ std::uint64_t PortAccessCount();
 // No devices and no accesses counted (for tests).
 void ResetPortBus();
 void PortOut(std::uint16_t port, std::uint8_t value);
+// The values written to one port one after another (as REP OUTSB does),
+// with interrupts delivered after the last.
+void PortOutBlock(std::uint16_t port, const std::uint8_t* values, std::size_t count);
 
 }  // namespace platform

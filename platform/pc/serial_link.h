@@ -2,6 +2,7 @@
 // the host (a serial device, a socket, standard I/O, or a test's peer).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace platform {
@@ -24,6 +25,9 @@ class SerialLink {
   // wait a moment for room, never long.
   virtual bool CanTransmit() = 0;
   virtual void Transmit(std::uint8_t byte) = 0;
+  virtual void TransmitBlock(const std::uint8_t* bytes, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) Transmit(bytes[i]);
+  }
 
   virtual bool Carrier() = 0;      // DCD
   virtual bool ClearToSend() = 0;  // CTS

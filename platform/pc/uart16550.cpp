@@ -100,6 +100,16 @@ void Uart16550::Write(std::uint16_t offset, std::uint8_t value) {
   UpdateIrq();
 }
 
+void Uart16550::WriteBlock(std::uint16_t offset, const std::uint8_t* values, std::size_t count) {
+  if (offset != kData || (lcr_ & kLcrDlab) || count == 0) {
+    PortDevice::WriteBlock(offset, values, count);
+    return;
+  }
+  if (link_) link_->TransmitBlock(values, count);
+  thre_pending_ = true;
+  if (ier_ & kIerTransmit) UpdateIrq();
+}
+
 std::uint8_t Uart16550::ModemStatus() {
   std::uint8_t status = 0;
   if (link_) {

@@ -17,6 +17,8 @@ class Uart16550 : public PortDevice {
 
   std::uint8_t Read(std::uint16_t offset) override;
   void Write(std::uint16_t offset, std::uint8_t value) override;
+  // Transmit-register writes go to the link at once.
+  void WriteBlock(std::uint16_t offset, const std::uint8_t* values, std::size_t count) override;
 
   void AttachLink(SerialLink* link);
   SerialLink* link() const { return link_; }
