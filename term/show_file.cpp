@@ -26,13 +26,14 @@ void CheckCarrier() {
 
 // Writes one line of the file. A line longer than 255 characters (rows of
 // ANSI art carry no line end) goes out whole, in pieces of at most 255.
-void ShowLine(platform::TextReader& file, std::string_view name) {
-  std::string piece = file.ReadString();
+// piece: storage reused from line to line.
+void ShowLine(platform::TextReader& file, std::string_view name, std::string& piece) {
+  file.ReadString(piece);
   CheckRead(file, name);
   while (!file.AtLineEnd()) {
     CheckCarrier();
     DoorWrite(piece);
-    piece = file.ReadString();
+    file.ReadString(piece);
     CheckRead(file, name);
   }
   DoorWriteLn(piece);
@@ -67,11 +68,12 @@ void ErasePrompt() {
 void DoorShowFile(std::string_view file_name, bool paging) {
   platform::TextReader file;
   if (file.Open(file_name) != 0) return;
+  std::string piece;
   int lines = 0;
   bool nonstop = false;
   do {
     CheckCarrier();
-    ShowLine(file, file_name);
+    ShowLine(file, file_name, piece);
     ++lines;
     if (paging && lines >= kLinesPerPage && !nonstop) {
       lines = 0;

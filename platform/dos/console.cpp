@@ -36,6 +36,7 @@ Console& TheConsole() {
 
 void Console::Reset(ConsoleDevice* device) {
   device_ = device ? device : &no_device;
+  device_streams_ = device_->TakesStream();
   screen_ = ScreenMemory{};
   for (int i = 0; i < kScreenBytes; i += 2) {
     screen_.bytes[i] = kBlank;
@@ -113,7 +114,7 @@ void Console::NewLine() {
 }
 
 void Console::WriteChar(std::uint8_t ch) {
-  if (streaming_) device_->Stream(ch);
+  if (streaming_ && device_streams_) device_->Stream(ch);
   switch (ch) {
     case '\r':
       column_ = left_;
@@ -160,6 +161,7 @@ bool Console::TakeExtendedKey(int scan_code) {
 
 void Console::ChangeDevice(ConsoleDevice* device) {
   device_ = device ? device : &no_device;
+  device_streams_ = device_->TakesStream();
   shown_generation_ = ~0ull;
 }
 

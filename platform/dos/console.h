@@ -106,6 +106,7 @@ class Console {
   std::uint16_t cursor_shape_ = kDefaultCursorShape;
   int startup_video_mode_ = 3;
   bool streaming_ = true;
+  bool device_streams_ = false;  // the device takes the stream of bytes
   bool snow_check_ = false;
   std::uint64_t shown_generation_ = ~0ull;
   int shown_column_ = 0, shown_row_ = 0;

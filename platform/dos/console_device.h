@@ -36,6 +36,8 @@ class ConsoleDevice {
   virtual void Beep() {}
   // Every byte the console writes, for a device that shows text as a stream.
   virtual void Stream(std::uint8_t /*byte*/) {}
+  // Whether Stream wants the bytes at all (asked when the device is set).
+  virtual bool TakesStream() const { return false; }
   // A message line for the sysop (a start-up or error message), for a device
   // that shows no screen.
   virtual void Message(std::string_view /*line*/) {}

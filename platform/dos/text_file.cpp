@@ -1,5 +1,6 @@
 #include "platform/dos/text_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -91,14 +92,26 @@ bool TextReader::AtLineEnd() {
 
 std::string TextReader::ReadString() {
   std::string text;
-  if (Failed()) return text;
-  while (text.size() < kMaxStringLength) {
-    int c = Peek();
-    if (c < 0 || c == '\r' || c == '\n') break;
-    text += static_cast<char>(c);
-    Advance();
-  }
+  ReadString(text);
   return text;
+}
+
+void TextReader::ReadString(std::string& text) {
+  text.clear();
+  if (Failed()) return;
+  // A run of the buffer at a time, up to a line end, a Ctrl-Z or 255.
+  while (text.size() < kMaxStringLength && Peek() >= 0) {
+    const std::size_t room = std::min(len_ - pos_, kMaxStringLength - text.size());
+    std::size_t n = 0;
+    while (n < room) {
+      const char c = buffer_[pos_ + n];
+      if (c == '\r' || c == '\n' || c == kCtrlZ) break;
+      ++n;
+    }
+    text.append(buffer_.data() + pos_, n);
+    pos_ += n;
+    if (n < room) break;  // stopped at a line end or a Ctrl-Z
+  }
 }
 
 void TextReader::SkipLine() {

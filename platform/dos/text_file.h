@@ -36,6 +36,8 @@ class TextReader {
   // The characters up to the line end, at most 255; the line end and the
   // rest of a longer line stay unread.
   std::string ReadString();
+  // The same into text, whose storage is reused.
+  void ReadString(std::string& text);
   // A string read, then past the line end: one line of at most 255
   // characters, the rest of a longer line skipped.
   std::string ReadLine();

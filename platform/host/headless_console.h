@@ -31,6 +31,7 @@ class HeadlessConsoleDevice : public ConsoleDevice {
   void Silence() { silent_ = true; }
   void Show(const ScreenMemory&, int, int, bool) override { FlushText(); }
   void Stream(std::uint8_t byte) override;
+  bool TakesStream() const override { return line_console_; }
 
  private:
   void FlushText();
