@@ -39,6 +39,7 @@ class NcursesDisplay : public ConsoleDevice {
   struct Terminal;
   std::unique_ptr<Terminal> terminal_;
   std::deque<int> keys_;
+  std::uint64_t last_key_poll_ = 0;  // when the terminal was last read for keys
   const ScreenMemory* last_screen_ = nullptr;
   int last_column_ = 1, last_row_ = 1;
   bool last_cursor_visible_ = true;
