@@ -13,7 +13,6 @@
 #include <string>
 
 #include "platform/host/cp437.h"
-#include "platform/host/host_clock.h"
 #include "platform/host/signals.h"
 #include "platform/host/unique_fd.h"
 
@@ -219,11 +218,11 @@ std::optional<int> NcursesDisplay::DecodeNextKey() {
 
 std::optional<int> NcursesDisplay::PollKey() {
   if (keys_.empty()) {
-    // The door asks at every caller key; the terminal is read at most once
-    // a millisecond, so a caller's paste does not cost a system call a byte.
-    const std::uint64_t now = HostClock().MonotonicMicros();
-    if (now - last_key_poll_ < 1000) return std::nullopt;
-    last_key_poll_ = now;
+    // The door asks at every caller key; the terminal is read at every
+    // sixteenth question, so a caller's paste does not cost a system call a
+    // byte (a door that waits asks again at once, so a key still shows).
+    if (++polls_skipped_ < kPollsPerRead) return std::nullopt;
+    polls_skipped_ = 0;
     if (std::optional<int> key = DecodeNextKey()) keys_.push_back(*key);
   }
   if (keys_.empty()) return std::nullopt;

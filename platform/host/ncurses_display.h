@@ -39,7 +39,8 @@ class NcursesDisplay : public ConsoleDevice {
   struct Terminal;
   std::unique_ptr<Terminal> terminal_;
   std::deque<int> keys_;
-  std::uint64_t last_key_poll_ = 0;  // when the terminal was last read for keys
+  static constexpr int kPollsPerRead = 16;
+  int polls_skipped_ = kPollsPerRead;  // questions since the terminal was read
   const ScreenMemory* last_screen_ = nullptr;
   int last_column_ = 1, last_row_ = 1;
   bool last_cursor_visible_ = true;
