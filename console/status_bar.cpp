@@ -1,5 +1,7 @@
 #include "console/status_bar.h"
 
+#include <array>
+#include <cstring>
 #include <string>
 
 #include "platform/dos/console.h"
@@ -45,6 +47,50 @@ void DrawInformation() {
   Item(66, 2, "Time Left :" + Width3(s.MinutesAllowed - minutes_on));
 }
 
+// What the last full draw showed, so an unchanged bar is not drawn again at
+// every key: the values it was made of, and its two rows as they came out.
+struct DrawnBar {
+  bool valid = false;
+  bool help = false;
+  std::string name, title;
+  int minutes_on = 0, security = 0, minutes_allowed = 0;
+  std::int32_t rate = 0;
+  std::array<std::uint8_t, 2 * 160> cells{};
+};
+DrawnBar drawn;
+
+constexpr int kBarOffset = platform::ScreenMemory::Offset(1, 24);
+
+// The bar as it stands would come out the same, and nothing around it
+// (window, cursor shape) would change: a draw without clearing can be left out.
+bool StillShown(const DrawnBar& now) {
+  platform::Console& console = platform::TheConsole();
+  if (!drawn.valid || now.help != drawn.help || now.name != drawn.name ||
+      now.title != drawn.title || now.minutes_on != drawn.minutes_on ||
+      now.security != drawn.security || now.minutes_allowed != drawn.minutes_allowed ||
+      now.rate != drawn.rate)
+    return false;
+  if (console.WindowLeft() != 1 || console.WindowTop() != 1 || console.WindowRight() != 80 ||
+      console.WindowBottom() != 23)
+    return false;
+  if (SavedCursorShape == -1 || platform::BiosReadCursorShape() != SavedCursorShape) return false;
+  return std::memcmp(console.Screen().bytes.data() + kBarOffset, drawn.cells.data(),
+                     drawn.cells.size()) == 0;
+}
+
+DrawnBar BarNow() {
+  const session::DoorSessionRecord& s = session::DoorSession;
+  DrawnBar bar;
+  bar.help = HelpMode;
+  bar.name = s.UserName;
+  bar.title = s.DoorTitle;
+  bar.minutes_on = session::MinutesOn();
+  bar.security = s.SecurityLevel;
+  bar.minutes_allowed = s.MinutesAllowed;
+  bar.rate = s.BaudRate;
+  return bar;
+}
+
 void DrawHelp() {
   Item(2, 1, "[F6] Take 5 Minutes");
   Item(30, 1, "[ALT]+[D] Drop To DOS");
@@ -67,6 +113,8 @@ void RestoreCursor() {
 
 void DrawStatusBar(bool clear) {
   platform::Console& console = platform::TheConsole();
+  DrawnBar now = BarNow();
+  if (!clear && StillShown(now)) return;
   HideCursor();
   const int column = console.WhereX();
   const int row = console.WhereY();
@@ -87,11 +135,15 @@ void DrawStatusBar(bool clear) {
   console.SetAttribute(attribute);
   console.SetStreaming(true);
   RestoreCursor();
+  std::memcpy(now.cells.data(), console.Screen().bytes.data() + kBarOffset, now.cells.size());
+  now.valid = true;
+  drawn = std::move(now);
 }
 
 void ResetStatusBar() {
   HelpMode = false;
   SavedCursorShape = -1;
+  drawn = DrawnBar{};
 }
 
 }  // namespace console
