@@ -16,7 +16,7 @@
 namespace platform {
 namespace {
 
-constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr std::size_t kReadChunk = 16 * 1024;
 constexpr std::size_t kMaxNumberText = 32;
 
 }  // namespace
@@ -58,6 +58,8 @@ int TextReader::Open(std::string_view dos_name) {
 
 void TextReader::Close() {
   file_.reset();
+  buffer_ = {};  // a closed reader holds no memory
+  pos_ = len_ = 0;
 }
 
 bool TextReader::Refill() {
