@@ -58,7 +58,6 @@ struct Driver {
   // caller's output is given up for the rest of the run.
   int stalled_ticks = 0;
   bool stalled = false;
-  int bytes_sent = 0;  // by ComPutChar, to tell a byte sent from one dropped
 };
 
 // Three minutes, the inactivity limit: output that makes no progress for so
@@ -251,25 +250,35 @@ void ComSetDtr(bool on) {
   Out(kModemControl, on ? (control | kMcrDtr) : (control & ~kMcrDtr));
 }
 
-void ComPutChar(std::uint8_t byte) {
-  if (driver.base == 0 || driver.stalled) return;
+namespace {
+
+// ComPutChar's sequence; false when the byte was dropped (its budget ran
+// out, the caller stalled, the program is ending).
+bool SendByte(std::uint8_t byte) {
+  if (driver.base == 0 || driver.stalled) return false;
   std::uint16_t noted_tick = platform::TickCount();
   int budget = kSendTickBudget;
   Out(kModemControl, In(kModemControl) | kMcrDtr | kMcrRts | kMcrOut2);
-  if (driver.cts_flow && !WaitForStatus(kModemStatus, kMsrCts, noted_tick, budget)) return;
+  if (driver.cts_flow && !WaitForStatus(kModemStatus, kMsrCts, noted_tick, budget)) return false;
   if (driver.xon_xoff_flow) {
     // The caller's XOFF holds output without a budget, but not past the
     // stall limit or the program's end.
     while (driver.xoff_received && (In(kModemStatus) & kMsrDcd)) {
-      if (!KeepWaiting(noted_tick, nullptr)) return;
+      if (!KeepWaiting(noted_tick, nullptr)) return false;
     }
   }
-  if (!WaitForStatus(kLineStatus, kLsrThrEmpty, noted_tick, budget)) return;
+  if (!WaitForStatus(kLineStatus, kLsrThrEmpty, noted_tick, budget)) return false;
   platform::DisableInterrupts();
   Out(kData, byte);
   platform::EnableInterrupts();
   driver.stalled_ticks = 0;
-  ++driver.bytes_sent;
+  return true;
+}
+
+}  // namespace
+
+void ComPutChar(std::uint8_t byte) {
+  SendByte(byte);
 }
 
 // A run of bytes as a 16550 driver fills its transmit FIFO: the first byte
@@ -280,10 +289,9 @@ void ComSendString(std::string_view text) {
   constexpr std::size_t kFifoLoad = 16;
   while (!text.empty()) {
     if (driver.base == 0 || driver.stalled || platform::EndRequested()) return;
-    const int sent_before = driver.bytes_sent;
-    ComPutChar(static_cast<std::uint8_t>(text.front()));
+    const bool sent = SendByte(static_cast<std::uint8_t>(text.front()));
     text.remove_prefix(1);
-    if (driver.bytes_sent == sent_before) continue;  // dropped: the next byte waits on its own
+    if (!sent) continue;  // dropped: the next byte waits on its own
     if (driver.xoff_received || text.empty()) continue;
     const std::size_t load = std::min(kFifoLoad - 1, text.size());
     platform::PortOutBlock(static_cast<std::uint16_t>(driver.base + kData),

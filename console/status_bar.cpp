@@ -34,9 +34,8 @@ void ReadShapeOnce() {
   if (SavedCursorShape == -1) SavedCursorShape = platform::BiosReadCursorShape();
 }
 
-void DrawInformation() {
+void DrawInformation(int minutes_on) {
   const session::DoorSessionRecord& s = session::DoorSession;
-  const int minutes_on = session::MinutesOn();
   Item(2, 1, s.UserName + " ");
   Item(40 - static_cast<int>(s.DoorTitle.size() / 2), 1, s.DoorTitle);
   Item(66, 1, "Time On  : " + Width3(minutes_on));
@@ -63,12 +62,13 @@ constexpr int kBarOffset = platform::ScreenMemory::Offset(1, 24);
 
 // The bar as it stands would come out the same, and nothing around it
 // (window, cursor shape) would change: a draw without clearing can be left out.
-bool StillShown(const DrawnBar& now) {
+bool StillShown(int minutes_on) {
+  const session::DoorSessionRecord& s = session::DoorSession;
   platform::Console& console = platform::TheConsole();
-  if (!drawn.valid || now.help != drawn.help || now.name != drawn.name ||
-      now.title != drawn.title || now.minutes_on != drawn.minutes_on ||
-      now.security != drawn.security || now.minutes_allowed != drawn.minutes_allowed ||
-      now.rate != drawn.rate)
+  if (!drawn.valid || HelpMode != drawn.help || s.UserName != drawn.name ||
+      s.DoorTitle != drawn.title || minutes_on != drawn.minutes_on ||
+      s.SecurityLevel != drawn.security || s.MinutesAllowed != drawn.minutes_allowed ||
+      s.BaudRate != drawn.rate)
     return false;
   if (console.WindowLeft() != 1 || console.WindowTop() != 1 || console.WindowRight() != 80 ||
       console.WindowBottom() != 23)
@@ -78,17 +78,19 @@ bool StillShown(const DrawnBar& now) {
                      drawn.cells.size()) == 0;
 }
 
-DrawnBar BarNow() {
+// Notes what a full draw just showed.
+void RememberDraw(int minutes_on) {
   const session::DoorSessionRecord& s = session::DoorSession;
-  DrawnBar bar;
-  bar.help = HelpMode;
-  bar.name = s.UserName;
-  bar.title = s.DoorTitle;
-  bar.minutes_on = session::MinutesOn();
-  bar.security = s.SecurityLevel;
-  bar.minutes_allowed = s.MinutesAllowed;
-  bar.rate = s.BaudRate;
-  return bar;
+  drawn.valid = true;
+  drawn.help = HelpMode;
+  drawn.name = s.UserName;
+  drawn.title = s.DoorTitle;
+  drawn.minutes_on = minutes_on;
+  drawn.security = s.SecurityLevel;
+  drawn.minutes_allowed = s.MinutesAllowed;
+  drawn.rate = s.BaudRate;
+  std::memcpy(drawn.cells.data(), platform::TheConsole().Screen().bytes.data() + kBarOffset,
+              drawn.cells.size());
 }
 
 void DrawHelp() {
@@ -113,8 +115,8 @@ void RestoreCursor() {
 
 void DrawStatusBar(bool clear) {
   platform::Console& console = platform::TheConsole();
-  DrawnBar now = BarNow();
-  if (!clear && StillShown(now)) return;
+  const int minutes_on = session::MinutesOn();
+  if (!clear && StillShown(minutes_on)) return;
   HideCursor();
   const int column = console.WhereX();
   const int row = console.WhereY();
@@ -127,7 +129,7 @@ void DrawStatusBar(bool clear) {
   if (HelpMode) {
     DrawHelp();
   } else {
-    DrawInformation();
+    DrawInformation(minutes_on);
   }
 
   console.SetWindow(1, 1, 80, 23);
@@ -135,9 +137,7 @@ void DrawStatusBar(bool clear) {
   console.SetAttribute(attribute);
   console.SetStreaming(true);
   RestoreCursor();
-  std::memcpy(now.cells.data(), console.Screen().bytes.data() + kBarOffset, now.cells.size());
-  now.valid = true;
-  drawn = std::move(now);
+  RememberDraw(minutes_on);
 }
 
 void ResetStatusBar() {

@@ -1,5 +1,6 @@
 #include "platform/dos/dos_name.h"
 
+#include "platform/dos/dos_error.h"
 #include "platform/host/host_files.h"
 
 namespace platform {
@@ -37,6 +38,13 @@ std::string MapDosName(std::string_view dos_name) {
   }
   if (!name.empty() && name.back() == '/' && (path.empty() || path.back() != '/')) path += '/';
   return path;
+}
+
+int OpenDosFile(std::string_view dos_name, FileAccess access, UniqueFd& file, bool writing) {
+  const std::string path = MapDosName(dos_name);
+  if (path.empty()) return kFileNotFound;
+  if (int error = OpenHostFile(path, access, file)) return DosErrorFromErrno(error, writing);
+  return kNoError;
 }
 
 }  // namespace platform

@@ -5,10 +5,16 @@
 #include <string>
 #include <string_view>
 
+#include "platform/host/host_files.h"
+
 namespace platform {
 
 // The host path for a DOS-style name. Components that match no existing entry
 // are kept as written, so the path can still be created.
 std::string MapDosName(std::string_view dos_name);
+
+// Opens the file a DOS-style name maps to; the DOS error number (0 on
+// success), a failed write's number when writing.
+int OpenDosFile(std::string_view dos_name, FileAccess access, UniqueFd& file, bool writing = false);
 
 }  // namespace platform

@@ -12,10 +12,7 @@ RecordFile::~RecordFile() {
 
 int RecordFile::Open(std::string_view dos_name, std::size_t record_size) {
   Close();
-  std::string path = MapDosName(dos_name);
-  if (path.empty()) return kFileNotFound;
-  if (int error = OpenHostFile(path, FileAccess::kReadWrite, file_))
-    return DosErrorFromErrno(error, false);
+  if (int error = OpenDosFile(dos_name, FileAccess::kReadWrite, file_)) return error;
   record_size_ = record_size;
   return kNoError;
 }

@@ -42,12 +42,8 @@ TextReader::~TextReader() {
 
 int TextReader::Open(std::string_view dos_name) {
   Close();
-  std::string path = MapDosName(dos_name);
-  if (path.empty()) return kFileNotFound;
-  UniqueFd file;
-  if (int error = OpenHostFile(path, FileAccess::kRead, file))
-    return DosErrorFromErrno(error, false);
-  if (IsDirectory(file.borrow())) return kAccessDenied;
+  UniqueFd file;  // a directory, a FIFO or a device does not open to read
+  if (int error = OpenDosFile(dos_name, FileAccess::kRead, file)) return error;
   file_ = std::move(file);
   error_ = 0;
   at_end_ = false;
@@ -185,11 +181,8 @@ TextWriter::~TextWriter() {
 }
 
 int TextWriter::Create(std::string_view dos_name) {
-  std::string path = MapDosName(dos_name);
-  if (path.empty()) return kFileNotFound;
   UniqueFd file;
-  if (int error = OpenHostFile(path, FileAccess::kCreate, file))
-    return DosErrorFromErrno(error, false);
+  if (int error = OpenDosFile(dos_name, FileAccess::kCreate, file)) return error;
   Start(std::move(file), dos_name);
   return kNoError;
 }
@@ -207,12 +200,8 @@ int TextWriter::CreateReplacing(std::string_view dos_name) {
 }
 
 int TextWriter::Append(std::string_view dos_name) {
-  std::string path = MapDosName(dos_name);
-  if (path.empty()) return kFileNotFound;
-  UniqueFd file;
-  if (int error = OpenHostFile(path, FileAccess::kAppend, file))
-    return DosErrorFromErrno(error, false);
-  if (IsDirectory(file.borrow())) return kAccessDenied;
+  UniqueFd file;  // a directory does not open for writing
+  if (int error = OpenDosFile(dos_name, FileAccess::kAppend, file)) return error;
   if (int error = CutAtCtrlZ(file.borrow())) return DosErrorFromErrno(error, true);
   Start(std::move(file), dos_name);
   return kNoError;

@@ -79,11 +79,6 @@ std::string FindEntryIgnoringCase(const std::string& directory, const std::strin
   return found;
 }
 
-bool IsDirectory(BorrowedFd fd) {
-  struct stat info {};
-  return fstat(fd.get(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 std::ptrdiff_t ReadSome(BorrowedFd fd, char* buffer, std::size_t size) {
   ssize_t got;
   do {

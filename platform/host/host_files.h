@@ -33,7 +33,6 @@ bool PathExists(const std::string& path);
 // without regard to case, or "" when there is none.
 std::string FindEntryIgnoringCase(const std::string& directory, const std::string& name);
 
-bool IsDirectory(BorrowedFd fd);
 // Bytes read (0 at the end), or -1 with errno set; goes on after signals.
 std::ptrdiff_t ReadSome(BorrowedFd fd, char* buffer, std::size_t size);
 std::ptrdiff_t ReadAt(BorrowedFd fd, char* buffer, std::size_t size, std::int64_t offset);
