@@ -14,10 +14,13 @@
 #include <filesystem>
 
 #include "e2e/pty_terminal.h"
+#include "e2e/terminal_settings.h"
 #include "support/remote_door.h"
 #include "support/temp_dir.h"
 
 namespace {
+
+using testing_support::SameSettings;
 
 using testing_support::PtyTerminal;
 using testing_support::ReadUntil;
@@ -100,11 +103,6 @@ termios NewPtySettings() {
   close(master);
   close(slave);
   return mode;
-}
-
-bool SameSettings(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
 // A board that runs the door on the caller's pty (WWIV's and Magicka's STDIO

@@ -16,11 +16,14 @@
 #include <cstring>
 #include <memory>
 
+#include "e2e/terminal_settings.h"
 #include "support/remote_door.h"
 #include "support/temp_dir.h"
 #include "support/vterm_reference.h"
 
 namespace {
+
+using testing_support::SameSettings;
 
 using testing_support::NowMs;
 using testing_support::ReadUntil;
@@ -193,12 +196,6 @@ TEST_F(RemoteSessionE2E, ATtyLinkOverAPtyCarriesAWholeSession) {
   EXPECT_NE(rest.find("Thank you for calling!"), std::string::npos);
   EXPECT_EQ(door.WaitExit(5000), 0);
   close(master);
-}
-
-bool SameSettings(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
-         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
 }
 
 // A pty given as tty: has no modem lines: a refusal hangs up at once, with
