@@ -1,13 +1,15 @@
 #include "platform/host/host_console.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
+#include <cstdio>
+#include <string>
 
 #include "platform/dos/console.h"
+#include "platform/host/host_files.h"
 #include "platform/host/idle_wait.h"
 #include "platform/host/shell_runner.h"
 
@@ -76,16 +78,21 @@ namespace {
 // The device number of the process's controlling terminal, from the seventh
 // field of /proc/self/stat (/dev/tty itself is always 5:0); 0 for none.
 dev_t ControllingTerminal() {
-  std::ifstream stat("/proc/self/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return 0;
+  // A plain read, so the door carries no stream library for one line.
+  const UniqueFd stat(::open("/proc/self/stat", O_RDONLY | O_CLOEXEC));
+  if (!stat.valid()) return 0;
+  char buffer[1024];
+  const std::ptrdiff_t n = ReadSome(stat.borrow(), buffer, sizeof buffer - 1);
+  if (n <= 0) return 0;
+  const std::string line(buffer, static_cast<std::size_t>(n));
   // The command name may hold blanks and parentheses: count from its end.
   const std::size_t name_end = line.rfind(')');
   if (name_end == std::string::npos) return 0;
-  std::istringstream fields(line.substr(name_end + 1));
-  std::string state;
+  char state = 0;
   long parent = 0, group = 0, session = 0, tty_nr = 0;
-  if (!(fields >> state >> parent >> group >> session >> tty_nr)) return 0;
+  if (std::sscanf(line.c_str() + name_end + 1, " %c %ld %ld %ld %ld", &state, &parent, &group,
+                  &session, &tty_nr) != 5)
+    return 0;
   const auto nr = static_cast<unsigned long>(tty_nr);
   return makedev((nr >> 8) & 0xFFF, (nr & 0xFF) | ((nr >> 12) & 0xFFF00));
 }
