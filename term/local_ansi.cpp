@@ -232,7 +232,14 @@ void LocalAnsiWrite(std::string_view text) {
 }
 
 void LocalColor(int foreground, int background) {
-  LocalAnsiWrite(AnsiColorCode(static_cast<std::uint8_t>(background * 16 | foreground)));
+  const auto attribute = static_cast<std::uint8_t>(background * 16 | foreground);
+  // Between sequences the colour code sets exactly this attribute; inside
+  // one it joins the pending text, so it goes through the parser.
+  if (emulator.length == 0) {
+    Screen().SetAttribute(attribute);
+  } else {
+    LocalAnsiWrite(AnsiColorCode(attribute));
+  }
 }
 
 AnsiState LocalAnsiState() {
