@@ -1,11 +1,15 @@
 // The door's figures on a real link, from outside the process:
 //   idle      processor time of a door waiting at the answer prompt, and the
 //             time from a caller's key to its echo;
-//   output    a 1 MB disclaimer shown non-stop to a caller over a socket;
+//   output    a 1 MB disclaimer (art, then plain text) shown non-stop to a
+//             caller over a socket;
+//   memory    the door's peak resident memory and its private dirty pages at
+//             the answer prompt after the 1 MB disclaimer of art;
+//   paste     1 MB pasted by the caller into the answer field, then YES,
+//             with the door headless and with its console on a terminal;
 //   input     1 MB from the caller over a socket, taken byte by byte by the
 //             door's key wait (in-process), none lost or out of order;
-//   start     the time from the door's start to the caller's first byte;
-//   memory    the door's peak resident memory.
+//   start     the time from the door's start to the caller's first byte.
 // Usage: door_bench QUORVEL_BINARY ANSI_ART_DIR
 #include <fcntl.h>
 #include <poll.h>
@@ -25,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/plain_text.h"
 #include "comm/uart.h"
 #include "platform/dos/console.h"
 #include "platform/host/fd_link.h"
@@ -50,18 +55,31 @@ double CpuSeconds(pid_t pid) {
   return nanoseconds / 1e9;
 }
 
-long PeakKilobytes(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+// A "Key:   N kB" figure of one of the process's /proc files.
+long ProcKilobytes(pid_t pid, const std::string& file, const std::string& key) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/" + file);
   std::string line;
   while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
   }
   return -1;
+}
+
+// A binary just linked sits in the page cache unwritten, and its pages then
+// count as private dirty in every process that maps them: write it out, as
+// an installed door would be.
+void WriteOut(const std::string& binary) {
+  const int fd = open(binary.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
 }
 
 struct Door {
   pid_t pid = -1;
   int caller = -1;
+  int terminal = -1;  // the sysop's side of its pty, when it has one
+  std::thread drain;  // reads and drops what the door shows the sysop
 };
 
 // Starts the door in dir with its caller on a socket.
@@ -83,6 +101,31 @@ Door StartDoor(const std::string& binary, const std::string& dir) {
   }
   close(pair[1]);
   door.caller = pair[0];
+  return door;
+}
+
+// Starts the door in dir with its caller on a socket and its console on a
+// pty of 80 x 25 as TERM=xterm.
+Door StartDoorOnTerminal(const std::string& binary, const std::string& dir) {
+  int pair[2];
+  socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair);
+  Door door;
+  winsize size{25, 80, 0, 0};
+  door.pid = forkpty(&door.terminal, nullptr, nullptr, &size);
+  if (door.pid == 0) {
+    dup2(pair[1], 5);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    setenv("TERM", "xterm", 1);
+    execl(binary.c_str(), binary.c_str(), "door.cfg", "--com=fd:5", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(pair[1]);
+  door.caller = pair[0];
+  door.drain = std::thread([terminal = door.terminal] {
+    char buffer[4096];
+    while (read(terminal, buffer, sizeof buffer) > 0) {
+    }
+  });
   return door;
 }
 
@@ -109,12 +152,20 @@ std::size_t ReadUntil(int fd, const std::string& text, double timeout,
 
 void Finish(Door& door) {
   close(door.caller);
-  int status = 0;
-  const double end = Now() + 5;
-  while (Now() < end && waitpid(door.pid, &status, WNOHANG) == 0) usleep(10000);
-  kill(door.pid, SIGKILL);
-  waitpid(door.pid, nullptr, 0);
+  if (door.pid > 0) {
+    int status = 0;
+    const double end = Now() + 5;
+    while (Now() < end && waitpid(door.pid, &status, WNOHANG) == 0) usleep(10000);
+    kill(door.pid, SIGKILL);
+    waitpid(door.pid, nullptr, 0);
+  }
+  if (door.terminal >= 0) {
+    close(door.terminal);
+    door.drain.join();
+  }
 }
+
+const char kAnswerField[] = "\x1B[22;75H\x1B[0;37;44m   \x1B[22;75H";
 
 void WriteSetup(const std::string& dir, const std::string& disclaimer) {
   std::ofstream(dir + "/door.cfg")
@@ -183,7 +234,7 @@ void IdleAndLatency(const std::string& binary, const std::string& dir) {
   poll(&p, 1, 5000);
   const double first_byte = Now() - started;
   recv(door.caller, &first, 1, MSG_PEEK);
-  ReadUntil(door.caller, "\x1B[22;75H\x1B[0;37;44m   \x1B[22;75H", 5);
+  ReadUntil(door.caller, kAnswerField, 5);
   usleep(200000);
   const double cpu_before = CpuSeconds(door.pid), wall_before = Now();
   sleep(10);
@@ -199,7 +250,6 @@ void IdleAndLatency(const std::string& binary, const std::string& dir) {
     sum += latency;
     worst = std::max(worst, latency);
   }
-  const long peak = PeakKilobytes(door.pid);
   std::printf("idle at the prompt   %8.3f %% of one core over 10 s   (goal: under 0.1 %%)\n", idle);
   std::printf("key to echo          %8.2f ms mean, %.2f ms worst   (goal: at once)\n", sum / keys,
               worst);
@@ -209,32 +259,14 @@ void IdleAndLatency(const std::string& binary, const std::string& dir) {
       "start to first byte  %8.2f ms median (first run %.2f ms); /bin/true spawn and reap "
       "%.2f ms; ratio %.2fx\n",
       start_ms, first_byte * 1000, true_ms, start_ms / true_ms);
-  std::printf("peak memory          %8ld KB resident\n", peak);
   Finish(door);
 }
 
 // A key typed by the sysop at the door's terminal, to its echo at the caller.
 void SysopKeyLatency(const std::string& binary, const std::string& dir) {
   WriteSetup(dir, "Rules.\r\n");
-  int pair[2];
-  socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair);
-  int terminal = -1;
-  winsize size{25, 80, 0, 0};
-  pid_t pid = forkpty(&terminal, nullptr, nullptr, &size);
-  if (pid == 0) {
-    dup2(pair[1], 5);
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    setenv("TERM", "xterm", 1);
-    execl(binary.c_str(), binary.c_str(), "door.cfg", "--com=fd:5", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(pair[1]);
-  std::thread drain([terminal] {  // the sysop's screen output, read and dropped
-    char buffer[4096];
-    while (read(terminal, buffer, sizeof buffer) > 0) {
-    }
-  });
-  ReadUntil(pair[0], "\x1B[22;75H\x1B[0;37;44m   \x1B[22;75H", 5);
+  Door door = StartDoorOnTerminal(binary, dir);
+  ReadUntil(door.caller, kAnswerField, 5);
   usleep(300000);
   double sum = 0, worst = 0;
   const int keys = 20;
@@ -242,33 +274,89 @@ void SysopKeyLatency(const std::string& binary, const std::string& dir) {
     const char* key = i % 2 == 0 ? "Y" : "\x7F";  // the Backspace key sends DEL
     const char* echo = i % 2 == 0 ? "Y" : "\b";
     const double sent = Now();
-    if (write(terminal, key, 1) != 1) break;
-    ReadUntil(pair[0], echo, 2);
+    if (write(door.terminal, key, 1) != 1) break;
+    ReadUntil(door.caller, echo, 2);
     const double latency = (Now() - sent) * 1000;
     sum += latency;
     worst = std::max(worst, latency);
   }
   std::printf("sysop key to echo    %8.2f ms mean, %.2f ms worst   (goal: at once)\n", sum / keys,
               worst);
-  kill(pid, SIGTERM);
-  waitpid(pid, nullptr, 0);
-  close(pair[0]);
-  close(terminal);
-  drain.join();
+  kill(door.pid, SIGTERM);
+  Finish(door);
 }
 
-void Output(const std::string& binary, const std::string& dir, const std::string& art_dir) {
-  const std::string art = Art(art_dir, 1 << 20);
-  WriteSetup(dir, art);
-  const double start = Now();  // the door's start-up is part of it: a few milliseconds
-  Door door = StartDoor(binary, dir);
-  std::string tail;
-  std::size_t bytes = ReadUntil(door.caller, "<S>top, <N>onstop", 30, &tail);
-  if (write(door.caller, "N", 1) != 1) return;  // non-stop from the first prompt on
-  bytes += ReadUntil(door.caller, "\x1B[22;75H\x1B[0;37;44m   \x1B[22;75H", 60);
+// A 1 MB disclaimer shown non-stop, the median of five showings, in bytes of
+// the disclaimer a second from the caller's first byte (what is sent holds
+// colour resets too); with memory, the door's peak resident memory and
+// private dirty pages at the answer prompt after it.
+void Output(const std::string& binary, const std::string& dir, const char* name,
+            const std::string& disclaimer, bool memory) {
+  WriteSetup(dir, disclaimer);
+  std::vector<double> rates;
+  std::size_t bytes = 0;
+  for (int run = 0; run < 5; ++run) {
+    Door door = StartDoor(binary, dir);
+    pollfd p{door.caller, POLLIN, 0};
+    poll(&p, 1, 5000);
+    const double start = Now();
+    bytes = ReadUntil(door.caller, "<S>top, <N>onstop", 30);
+    if (write(door.caller, "N", 1) != 1) return;  // non-stop from the first prompt on
+    bytes += ReadUntil(door.caller, kAnswerField, 60);
+    rates.push_back(static_cast<double>(disclaimer.size()) / (Now() - start) / 1e6);
+    if (memory && run == 0) {
+      usleep(200000);
+      std::printf(
+          "memory at the prompt %8ld KB peak resident, %ld KB private dirty   (goal: at most "
+          "2000 KB and 200 KB)\n",
+          ProcKilobytes(door.pid, "status", "VmHWM:"),
+          ProcKilobytes(door.pid, "smaps_rollup", "Private_Dirty:"));
+    }
+    Finish(door);
+  }
+  std::printf("output, %-12s %8.1f MB/s median of 5 (%zu bytes of disclaimer, %zu sent)\n", name,
+              Median(rates), disclaimer.size(), bytes);
+}
+
+// 1 MB pasted by the caller into the answer field (it takes three letters;
+// the rest is refused one by one), three Backspaces, then YES and Enter: from
+// the first byte to the door's end, which must be an agreement.
+void Paste(const std::string& binary, const std::string& dir, bool on_terminal) {
+  WriteSetup(dir, "Rules.\r\n");
+  std::filesystem::remove(dir + "/QUORVEL.LOG");
+  Door door = on_terminal ? StartDoorOnTerminal(binary, dir) : StartDoor(binary, dir);
+  ReadUntil(door.caller, kAnswerField, 5);
+  std::string paste(1 << 20, 'x');
+  paste += "\b\b\bYES\r";
+  fcntl(door.caller, F_SETFL, fcntl(door.caller, F_GETFL) | O_NONBLOCK);
+  const double start = Now(), give_up = start + 60;
+  std::size_t sent = 0;
+  int status = -1;
+  std::vector<char> buffer(1 << 16);
+  while (Now() < give_up) {
+    pollfd p{door.caller, static_cast<short>(POLLIN | (sent < paste.size() ? POLLOUT : 0)), 0};
+    poll(&p, 1, 10);
+    if (p.revents & POLLIN) {
+      if (read(door.caller, buffer.data(), buffer.size()) == 0) p.revents |= POLLHUP;
+    }
+    if ((p.revents & POLLOUT) && sent < paste.size()) {
+      const ssize_t n = write(door.caller, paste.data() + sent, paste.size() - sent);
+      if (n > 0) sent += static_cast<std::size_t>(n);
+    }
+    if (waitpid(door.pid, &status, WNOHANG) == door.pid) break;
+  }
   const double seconds = Now() - start;
-  std::printf("output to a caller   %8.1f MB/s (%zu bytes of art and colour resets in %.3f s)\n",
-              static_cast<double>(bytes) / seconds / 1e6, bytes, seconds);
+  std::ifstream log_file(dir + "/QUORVEL.LOG");
+  const std::string log((std::istreambuf_iterator<char>(log_file)),
+                        std::istreambuf_iterator<char>());
+  const bool agreed =
+      WIFEXITED(status) && WEXITSTATUS(status) == 0 && log.find("has agreed") != std::string::npos;
+  std::printf(
+      "paste, %-13s %8.2f MB/s (1 MB and YES into the answer field: %s)   (goal: at least "
+      "1.15 MB/s, 100 times a 115200-bps line)\n",
+      on_terminal ? "on a terminal" : "headless", static_cast<double>(paste.size()) / seconds / 1e6,
+      agreed ? "agreed" : "NOT AGREED");
+  if (status != -1) door.pid = -1;  // reaped already
   Finish(door);
 }
 
@@ -324,9 +412,13 @@ int main(int argc, char** argv) {
   const std::string dir = mkdtemp(pattern);
   const std::string binary =
       std::filesystem::absolute(argv[1]).string();  // the door runs elsewhere
+  WriteOut(binary);
   IdleAndLatency(binary, dir);
   SysopKeyLatency(binary, dir);
-  Output(binary, dir, argv[2]);
+  Output(binary, dir, "art", Art(argv[2], 1 << 20), true);
+  Output(binary, dir, "plain text", bench::PlainText(1 << 20), false);
+  Paste(binary, dir, false);
+  Paste(binary, dir, true);
   Input();
   std::filesystem::remove_all(dir);
   return 0;
