@@ -5,6 +5,7 @@
 #include <langinfo.h>
 #include <ncursesw/curses.h>
 #include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -218,11 +219,11 @@ std::optional<int> NcursesDisplay::DecodeNextKey() {
 
 std::optional<int> NcursesDisplay::PollKey() {
   if (keys_.empty()) {
-    // The door asks at every caller key; the terminal is read at every
-    // sixteenth question, so a caller's paste does not cost a system call a
-    // byte (a door that waits asks again at once, so a key still shows).
-    if (++polls_skipped_ < kPollsPerRead) return std::nullopt;
-    polls_skipped_ = 0;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const std::int64_t now_ns = now.tv_sec * 1'000'000'000LL + now.tv_nsec;
+    if (now_ns - last_read_ns_ < kReadIntervalNs) return std::nullopt;
+    last_read_ns_ = now_ns;
     if (std::optional<int> key = DecodeNextKey()) keys_.push_back(*key);
   }
   if (keys_.empty()) return std::nullopt;

@@ -3,6 +3,7 @@
 // mapped to PC keys and scan codes.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 
@@ -39,8 +40,11 @@ class NcursesDisplay : public ConsoleDevice {
   struct Terminal;
   std::unique_ptr<Terminal> terminal_;
   std::deque<int> keys_;
-  static constexpr int kPollsPerRead = 16;
-  int polls_skipped_ = kPollsPerRead;  // questions since the terminal was read
+  // The door asks at every caller key; while a caller pastes, the terminal is
+  // read at most every quarter millisecond, so the paste does not cost a
+  // system call a byte and a sysop's key still shows at once.
+  static constexpr std::int64_t kReadIntervalNs = 250'000;
+  std::int64_t last_read_ns_ = -kReadIntervalNs;  // monotonic
   const ScreenMemory* last_screen_ = nullptr;
   int last_column_ = 1, last_row_ = 1;
   bool last_cursor_visible_ = true;
