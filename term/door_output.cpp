@@ -23,13 +23,23 @@ void DoorWrite(std::string_view text) {
   if (Remote()) comm::ComSendString(text);
 }
 
+// The line end on black, then the colour the line had: on the local screen
+// step by step, to the caller in one send, so a line costs the UART's
+// fewest FIFO loads.
 void DoorWriteLn(std::string_view text) {
-  DoorWrite(text);
-  std::uint8_t remembered = platform::TheConsole().Attribute();
-  DoorColor(7, 0);
+  LocalAnsiWrite(text);
+  const std::uint8_t remembered = platform::TheConsole().Attribute();
+  const bool colours = session::DoorSession.AnsiGraphics;
+  if (colours) LocalColor(7, 0);
   LocalAnsiWrite("\r\n");
-  if (Remote()) comm::ComSendString("\r\n");
-  DoorColor(remembered & 0x0F, remembered >> 4);
+  if (colours) LocalColor(remembered & 0x0F, remembered >> 4);
+  if (!Remote()) return;
+  static std::string line;
+  line.assign(text);
+  if (colours) line += AnsiColorCode(0x07);
+  line += "\r\n";
+  if (colours) line += AnsiColorCode(remembered);
+  comm::ComSendString(line);
 }
 
 void DoorColor(int foreground, int background) {
