@@ -1,6 +1,5 @@
 // Bytes per second of BBS ANSI art (the project's own, in tests/data/ansi) through the door's local
-// emulator and, for the same bytes, through libvterm; and of plain text through the local
-// emulator.
+// emulator and, for the same bytes, through libvterm.
 #include <benchmark/benchmark.h>
 #include <vterm.h>
 
@@ -8,7 +7,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "bench/plain_text.h"
 #include "platform/dos/console.h"
 #include "platform/host/cp437.h"
 #include "term/local_ansi.h"
@@ -46,17 +44,6 @@ void LocalEmulator(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * art.size()));
 }
 BENCHMARK(LocalEmulator)->Unit(benchmark::kMillisecond);
-
-void LocalEmulatorPlainText(benchmark::State& state) {
-  static const std::string text = bench::PlainText(kTargetBytes);
-  platform::TheConsole().SetWindow(1, 1, 80, 23);
-  for (auto _ : state) {
-    term::LocalAnsiWrite(text);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
-}
-BENCHMARK(LocalEmulatorPlainText)->Unit(benchmark::kMillisecond);
 
 void Libvterm(benchmark::State& state) {
   // libvterm reads UTF-8, so it gets the glyphs of the same bytes; the

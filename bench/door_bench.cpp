@@ -2,7 +2,8 @@
 //   idle      processor time of a door waiting at the answer prompt, and the
 //             time from a caller's key to its echo;
 //   output    a 1 MB disclaimer (art, then plain text) shown non-stop to a
-//             caller over a socket;
+//             caller over a socket, beside the local emulator on the same
+//             bytes;
 //   memory    the door's peak resident memory and its private dirty pages at
 //             the answer prompt after the 1 MB disclaimer of art;
 //   paste     1 MB pasted by the caller into the answer field, then YES,
@@ -29,7 +30,6 @@
 #include <thread>
 #include <vector>
 
-#include "bench/plain_text.h"
 #include "comm/uart.h"
 #include "platform/dos/console.h"
 #include "platform/host/fd_link.h"
@@ -37,6 +37,7 @@
 #include "platform/pc/virtual_pc.h"
 #include "session/door_session.h"
 #include "term/door_input.h"
+#include "term/local_ansi.h"
 
 namespace {
 
@@ -189,6 +190,27 @@ std::string Art(const std::string& art_dir, std::size_t bytes) {
   return all.substr(0, bytes);
 }
 
+// Plain text of that size: prose in lines of at most 72 characters ended by
+// CR LF, the same bytes every run.
+std::string PlainText(std::size_t bytes) {
+  static const char* const kWords[] = {
+      "the",     "caller", "agrees", "that",   "messages", "and",     "files", "on",    "this",
+      "board",   "may",    "be",     "read",   "by",       "sysop",   "at",    "any",   "time;",
+      "uploads", "must",   "be",     "yours",  "to",       "share,",  "and",   "every", "call",
+      "ends",    "when",   "the",    "rules,", "as",       "written", "here,", "are",   "broken."};
+  constexpr std::size_t kCount = sizeof kWords / sizeof kWords[0];
+  std::string text, line;
+  for (std::size_t i = 0; text.size() < bytes; i = (i * 7 + 3) % kCount) {
+    const std::string word = kWords[i];
+    if (line.size() + 1 + word.size() > 72) {
+      text += line + "\r\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  return text.substr(0, bytes);
+}
+
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
@@ -286,25 +308,35 @@ void SysopKeyLatency(const std::string& binary, const std::string& dir) {
   Finish(door);
 }
 
-// A 1 MB disclaimer shown non-stop, the median of five showings, in bytes of
-// the disclaimer a second from the caller's first byte (what is sent holds
-// colour resets too); with memory, the door's peak resident memory and
-// private dirty pages at the answer prompt after it.
+// A 1 MB disclaimer shown non-stop, in bytes of the disclaimer a second from
+// the caller's first byte (what is sent holds colour resets too), beside the
+// door's local emulator alone on the same bytes in this process (80 x 23):
+// nine turns of each, taken in turn, and the best of each, the turn the
+// machine's other work disturbed least. With memory, the door's peak
+// resident memory and private dirty pages at the answer prompt after the
+// first turn.
 void Output(const std::string& binary, const std::string& dir, const char* name,
             const std::string& disclaimer, bool memory) {
   WriteSetup(dir, disclaimer);
-  std::vector<double> rates;
-  std::size_t bytes = 0;
-  for (int run = 0; run < 5; ++run) {
+  platform::TheConsole().SetWindow(1, 1, 80, 23);
+  std::vector<double> door_rates, emulator_rates;
+  for (int turn = 0; turn < 9; ++turn) {
+    double start = 0;
+    for (int pass = 0; pass < 3; ++pass) {  // the door's run before leaves the caches cold
+      start = Now();
+      term::LocalAnsiWrite(disclaimer);
+      emulator_rates.push_back(static_cast<double>(disclaimer.size()) / (Now() - start) / 1e6);
+    }
+
     Door door = StartDoor(binary, dir);
     pollfd p{door.caller, POLLIN, 0};
     poll(&p, 1, 5000);
-    const double start = Now();
-    bytes = ReadUntil(door.caller, "<S>top, <N>onstop", 30);
+    start = Now();
+    ReadUntil(door.caller, "<S>top, <N>onstop", 30);
     if (write(door.caller, "N", 1) != 1) return;  // non-stop from the first prompt on
-    bytes += ReadUntil(door.caller, kAnswerField, 60);
-    rates.push_back(static_cast<double>(disclaimer.size()) / (Now() - start) / 1e6);
-    if (memory && run == 0) {
+    ReadUntil(door.caller, kAnswerField, 60);
+    door_rates.push_back(static_cast<double>(disclaimer.size()) / (Now() - start) / 1e6);
+    if (memory && turn == 0) {
       usleep(200000);
       std::printf(
           "memory at the prompt %8ld KB peak resident, %ld KB private dirty   (goal: at most "
@@ -314,8 +346,12 @@ void Output(const std::string& binary, const std::string& dir, const char* name,
     }
     Finish(door);
   }
-  std::printf("output, %-12s %8.1f MB/s median of 5 (%zu bytes of disclaimer, %zu sent)\n", name,
-              Median(rates), disclaimer.size(), bytes);
+  const double door_rate = *std::max_element(door_rates.begin(), door_rates.end());
+  const double emulator_rate = *std::max_element(emulator_rates.begin(), emulator_rates.end());
+  std::printf(
+      "output, %-12s %8.1f MB/s best of 9; the local emulator alone %.1f MB/s; %.0f %%   (goal: at "
+      "least 40 %%)\n",
+      name, door_rate, emulator_rate, 100 * door_rate / emulator_rate);
 }
 
 // 1 MB pasted by the caller into the answer field (it takes three letters;
@@ -416,7 +452,7 @@ int main(int argc, char** argv) {
   IdleAndLatency(binary, dir);
   SysopKeyLatency(binary, dir);
   Output(binary, dir, "art", Art(argv[2], 1 << 20), true);
-  Output(binary, dir, "plain text", bench::PlainText(1 << 20), false);
+  Output(binary, dir, "plain text", PlainText(1 << 20), false);
   Paste(binary, dir, false);
   Paste(binary, dir, true);
   Input();
