@@ -252,9 +252,10 @@ void ComSetDtr(bool on) {
 
 namespace {
 
-// ComPutChar's sequence; false when the byte was dropped (its budget ran
-// out, the caller stalled, the program is ending).
-bool SendByte(std::uint8_t byte) {
+// ComPutChar's sequence up to the write: the lines raised, CTS, XOFF and the
+// transmitter waited for. False when the byte is to be dropped (its budget
+// ran out, the caller stalled, the program is ending).
+bool ReadyToSend() {
   if (driver.base == 0 || driver.stalled) return false;
   std::uint16_t noted_tick = platform::TickCount();
   int budget = kSendTickBudget;
@@ -268,34 +269,41 @@ bool SendByte(std::uint8_t byte) {
     }
   }
   if (!WaitForStatus(kLineStatus, kLsrThrEmpty, noted_tick, budget)) return false;
-  platform::DisableInterrupts();
-  Out(kData, byte);
-  platform::EnableInterrupts();
   driver.stalled_ticks = 0;
   return true;
+}
+
+// Writes the bytes to the transmitter with interrupts off, one port write
+// for a single byte and a block write (REP OUTSB) for a FIFO load.
+void WriteTransmitter(const std::uint8_t* bytes, std::size_t count) {
+  platform::DisableInterrupts();
+  if (count == 1) {
+    Out(kData, bytes[0]);
+  } else {
+    platform::PortOutBlock(static_cast<std::uint16_t>(driver.base + kData), bytes, count);
+  }
+  platform::EnableInterrupts();
 }
 
 }  // namespace
 
 void ComPutChar(std::uint8_t byte) {
-  SendByte(byte);
+  if (ReadyToSend()) WriteTransmitter(&byte, 1);
 }
 
-// A run of bytes as a 16550 driver fills its transmit FIFO: the first byte
-// of each load goes through ComPutChar's whole sequence (the lines raised,
-// CTS, XOFF and the transmitter waited for); the transmitter being empty
-// then takes up to 15 more in one block write, unless an XOFF has come.
+// A run of bytes as a 16550 driver fills its transmit FIFO: ComPutChar's
+// sequence once per load (the lines raised, CTS, XOFF and the transmitter
+// waited for), then the load of up to 16 bytes in one block write.
 void ComSendString(std::string_view text) {
   constexpr std::size_t kFifoLoad = 16;
   while (!text.empty()) {
     if (driver.base == 0 || driver.stalled || platform::EndRequested()) return;
-    const bool sent = SendByte(static_cast<std::uint8_t>(text.front()));
-    text.remove_prefix(1);
-    if (!sent) continue;  // dropped: the next byte waits on its own
-    if (driver.xoff_received || text.empty()) continue;
-    const std::size_t load = std::min(kFifoLoad - 1, text.size());
-    platform::PortOutBlock(static_cast<std::uint16_t>(driver.base + kData),
-                           reinterpret_cast<const std::uint8_t*>(text.data()), load);
+    if (!ReadyToSend()) {
+      text.remove_prefix(1);  // dropped: the next byte waits on its own
+      continue;
+    }
+    const std::size_t load = std::min(kFifoLoad, text.size());
+    WriteTransmitter(reinterpret_cast<const std::uint8_t*>(text.data()), load);
     text.remove_prefix(load);
   }
 }
