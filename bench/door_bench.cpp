@@ -272,14 +272,15 @@ void IdleAndLatency(const std::string& binary, const std::string& dir) {
     sum += latency;
     worst = std::max(worst, latency);
   }
-  std::printf("idle at the prompt   %8.3f %% of one core over 10 s   (goal: under 0.1 %%)\n", idle);
-  std::printf("key to echo          %8.2f ms mean, %.2f ms worst   (goal: at once)\n", sum / keys,
-              worst);
+  std::printf("idle at the prompt   %8.3f %% of one core over 10 s   (goal: at most 0.02 %%)\n",
+              idle);
+  std::printf("key to echo          %8.2f ms mean, %.2f ms worst of 20   (goal: under 1 ms)\n",
+              sum / keys, worst);
   const double start_ms = StartToFirstByteMs(binary, dir);
   const double true_ms = TrueSpawnMs();
   std::printf(
       "start to first byte  %8.2f ms median (first run %.2f ms); /bin/true spawn and reap "
-      "%.2f ms; ratio %.2fx\n",
+      "%.2f ms; ratio %.2fx   (goal: at most 1.3x)\n",
       start_ms, first_byte * 1000, true_ms, start_ms / true_ms);
   Finish(door);
 }
@@ -302,8 +303,8 @@ void SysopKeyLatency(const std::string& binary, const std::string& dir) {
     sum += latency;
     worst = std::max(worst, latency);
   }
-  std::printf("sysop key to echo    %8.2f ms mean, %.2f ms worst   (goal: at once)\n", sum / keys,
-              worst);
+  std::printf("sysop key to echo    %8.2f ms mean, %.2f ms worst of 20   (goal: under 1 ms)\n",
+              sum / keys, worst);
   kill(door.pid, SIGTERM);
   Finish(door);
 }
