@@ -356,7 +356,7 @@ void Output(const std::string& binary, const std::string& dir, const char* name,
 }
 
 // 1 MB pasted by the caller into the answer field (it takes three letters;
-// the rest is refused one by one), three Backspaces, then YES and Enter: from
+// the rest it ignores), three Backspaces, then YES and Enter: from
 // the first byte to the door's end, which must be an agreement.
 void Paste(const std::string& binary, const std::string& dir, bool on_terminal) {
   WriteSetup(dir, "Rules.\r\n");
