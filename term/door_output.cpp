@@ -23,9 +23,9 @@ void DoorWrite(std::string_view text) {
   if (Remote()) comm::ComSendString(text);
 }
 
-// The line end on black, then the colour the line had: on the local screen
-// step by step, to the caller in one send, so a line costs the UART's
-// fewest FIFO loads.
+// The text, the line end on black, then the text's colour again: step by
+// step on the local screen, in one send to the caller, so that a line takes
+// the fewest FIFO loads.
 void DoorWriteLn(std::string_view text) {
   LocalAnsiWrite(text);
   const std::uint8_t remembered = platform::TheConsole().Attribute();
@@ -34,8 +34,7 @@ void DoorWriteLn(std::string_view text) {
   LocalAnsiWrite("\r\n");
   if (colours) LocalColor(remembered & 0x0F, remembered >> 4);
   if (!Remote()) return;
-  static std::string line;
-  line.assign(text);
+  std::string line(text);
   if (colours) line += AnsiColorCode(0x07);
   line += "\r\n";
   if (colours) line += AnsiColorCode(remembered);
