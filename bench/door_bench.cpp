@@ -131,8 +131,7 @@ Door StartDoorOnTerminal(const std::string& binary, const std::string& dir) {
 }
 
 // Reads until the text arrives; returns the byte count read.
-std::size_t ReadUntil(int fd, const std::string& text, double timeout,
-                      std::string* tail = nullptr) {
+std::size_t ReadUntil(int fd, const std::string& text, double timeout) {
   std::string window;
   std::size_t total = 0;
   const double end = Now() + timeout;
@@ -147,7 +146,6 @@ std::size_t ReadUntil(int fd, const std::string& text, double timeout,
     if (window.find(text) != std::string::npos) break;
     if (window.size() > 4096) window.erase(0, window.size() - 4096);
   }
-  if (tail) *tail = window;
   return total;
 }
 
@@ -334,8 +332,8 @@ void Output(const std::string& binary, const std::string& dir, const char* name,
     poll(&p, 1, 5000);
     start = Now();
     ReadUntil(door.caller, "<S>top, <N>onstop", 30);
-    if (write(door.caller, "N", 1) != 1) return;  // non-stop from the first prompt on
-    ReadUntil(door.caller, kAnswerField, 60);
+    if (write(door.caller, "N", 1) == 1)  // non-stop from the first prompt on
+      ReadUntil(door.caller, kAnswerField, 60);
     door_rates.push_back(static_cast<double>(disclaimer.size()) / (Now() - start) / 1e6);
     if (memory && turn == 0) {
       usleep(200000);
