@@ -55,8 +55,12 @@ void PtyTerminal::Start(const std::vector<std::string>& argv, const std::string&
   pid_ = forkpty(&master_, nullptr, nullptr, &size);
   if (pid_ < 0) throw std::runtime_error("forkpty failed");
   if (pid_ == 0) {
-    for (const auto& [number, fd] : child_fds) {
-      if (dup2(fd, number) < 0) _exit(126);
+    // Every source is moved out of the way first: a source already at its
+    // number (dup2 would keep its close-on-exec) or at another's number.
+    std::vector<std::pair<int, int>> moved = child_fds;
+    for (auto& [number, fd] : moved) fd = fcntl(fd, F_DUPFD_CLOEXEC, 100);
+    for (const auto& [number, fd] : moved) {
+      if (fd < 0 || dup2(fd, number) < 0) _exit(126);
     }
     if (chdir(cwd.c_str()) != 0) _exit(126);
     setenv("TERM", term_.c_str(), 1);

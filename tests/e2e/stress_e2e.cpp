@@ -10,11 +10,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <thread>
 
+#include "e2e/pty_terminal.h"
 #include "support/remote_door.h"
 #include "support/temp_dir.h"
 
@@ -407,6 +410,40 @@ std::uint64_t Digest(const std::string& bytes) {
   std::uint64_t hash = 14695981039346656037ull;
   for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
   return hash;
+}
+
+// A caller who pastes without end does not lock the sysop out: F9 at the
+// door's terminal still ends the door while the answer field is flooded.
+TEST_F(StressE2E, TheSysopsKeysAreReadWhileACallerFloods) {
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  testing_support::PtyTerminal sysop;
+  sysop.Start({QUORVEL_BINARY, "door.cfg", "--com=fd:5"}, dir_.path(), {{5, pair[1]}});
+  close(pair[1]);
+  const int caller = pair[0];
+  ASSERT_NE(ReadUntil(caller, kField, 5000).find(kField), std::string::npos);
+  ASSERT_TRUE(sysop.WaitForText("Jane Caller")) << sysop.ScreenText();
+  std::atomic<bool> stop{false};
+  std::atomic<std::size_t> sent{0};
+  std::thread flood([&] {  // as fast as the door takes it, its output drained
+    const std::string block(4096, 'x');
+    char drained[4096];
+    while (!stop) {
+      pollfd p{caller, POLLIN | POLLOUT, 0};
+      if (poll(&p, 1, 10) <= 0) continue;
+      if ((p.revents & POLLIN) && read(caller, drained, sizeof drained) <= 0) break;
+      if (!(p.revents & POLLOUT)) continue;
+      const ssize_t n = send(caller, block.data(), block.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+      if (n > 0) sent += static_cast<std::size_t>(n);
+    }
+  });
+  EXPECT_TRUE(sysop.WaitUntil([&] { return sent > 256 * 1024; }, 10000));
+  sysop.Send("\x1B[20~");  // F9
+  const int exit_code = sysop.WaitExit(10000);
+  stop = true;
+  flood.join();
+  EXPECT_EQ(exit_code, 0);
+  close(caller);
 }
 
 // What the caller receives for the bundled art and a long text, read fast
