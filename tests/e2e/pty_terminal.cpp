@@ -52,12 +52,12 @@ void PtyTerminal::Start(const std::vector<std::string>& argv, const std::string&
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows_);
   size.ws_col = static_cast<unsigned short>(columns_);
+  std::vector<std::pair<int, int>> moved = child_fds;  // no allocation after the fork
   pid_ = forkpty(&master_, nullptr, nullptr, &size);
   if (pid_ < 0) throw std::runtime_error("forkpty failed");
   if (pid_ == 0) {
     // Every source is moved out of the way first: a source already at its
     // number (dup2 would keep its close-on-exec) or at another's number.
-    std::vector<std::pair<int, int>> moved = child_fds;
     for (auto& [number, fd] : moved) fd = fcntl(fd, F_DUPFD_CLOEXEC, 100);
     for (const auto& [number, fd] : moved) {
       if (fd < 0 || dup2(fd, number) < 0) _exit(126);
