@@ -101,21 +101,24 @@ void DoorMain() {
     ConfigurationErrorMessage("Disclaimer", "...");
     return;
   }
-  // A disclaimer that cannot be shown is no disclaimer: an answer to it
-  // would be logged as agreement to terms never seen.
-  if (platform::TextReader disclaimer; disclaimer.Open(line) != 0) {
-    term::DoorColor(1, 0);
-    term::DoorWriteLn(kErrorTitle);
-    term::DoorWriteLn("The Disclaimer File In Your Config File Cannot Be Opened!");
-    term::DoorWriteLn("USER : Inform SysOp Of Error!");
-    term::DoorColor(7, 0);
-    platform::TheConsole().WriteMessage("\xFE ERROR: Unable to open the disclaimer file '" +
-                                        platform::MapDosName(line) + "'!");
-    return;
-  }
-
-  term::DoorClearScreen();
-  term::DoorShowFile(line, true);
+  {
+    // A disclaimer that cannot be shown is no disclaimer: an answer to it
+    // would be logged as agreement to terms never seen. The file shown is
+    // the one opened here.
+    platform::TextReader disclaimer;
+    if (disclaimer.Open(line) != 0) {
+      term::DoorColor(1, 0);
+      term::DoorWriteLn(kErrorTitle);
+      term::DoorWriteLn("The Disclaimer File In Your Config File Cannot Be Opened!");
+      term::DoorWriteLn("USER : Inform SysOp Of Error!");
+      term::DoorColor(7, 0);
+      platform::TheConsole().WriteMessage("\xFE ERROR: Unable to open the disclaimer file '" +
+                                          platform::MapDosName(line) + "'!");
+      return;
+    }
+    term::DoorClearScreen();
+    term::DoorShowFile(disclaimer, line, true);
+  }  // closed before the answer is asked for, its buffer given back
   const std::string answer = AskForAnswer();
   session::NoteAnswer(answer);
 

@@ -67,7 +67,10 @@ void ErasePrompt() {
 
 void DoorShowFile(std::string_view file_name, bool paging) {
   platform::TextReader file;
-  if (file.Open(file_name) != 0) return;
+  if (file.Open(file_name) == 0) DoorShowFile(file, file_name, paging);
+}
+
+void DoorShowFile(platform::TextReader& file, std::string_view file_name, bool paging) {
   std::string piece;
   int lines = 0;
   bool nonstop = false;
