@@ -222,9 +222,12 @@ std::optional<int> NcursesDisplay::PollKey() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     const std::int64_t now_ns = now.tv_sec * 1'000'000'000LL + now.tv_nsec;
-    if (now_ns - last_read_ns_ < kReadIntervalNs) return std::nullopt;
-    last_read_ns_ = now_ns;
-    if (std::optional<int> key = DecodeNextKey()) keys_.push_back(*key);
+    if (now_ns - last_empty_read_ns_ < kReadIntervalNs) return std::nullopt;
+    if (std::optional<int> key = DecodeNextKey()) {
+      keys_.push_back(*key);
+    } else {
+      last_empty_read_ns_ = now_ns;
+    }
   }
   if (keys_.empty()) return std::nullopt;
   int key = keys_.front();

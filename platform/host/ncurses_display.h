@@ -40,11 +40,12 @@ class NcursesDisplay : public ConsoleDevice {
   struct Terminal;
   std::unique_ptr<Terminal> terminal_;
   std::deque<int> keys_;
-  // The door asks at every caller key; while a caller pastes, the terminal is
-  // read at most every quarter millisecond, so the paste does not cost a
-  // system call a byte and a sysop's key still shows at once.
+  // The door asks at every caller key; after a read that found no key the
+  // terminal is read again a quarter millisecond later at the soonest, so a
+  // caller's paste does not cost a system call a byte, while a sysop's key
+  // still shows at once and a sysop's paste is read key after key.
   static constexpr std::int64_t kReadIntervalNs = 250'000;
-  std::int64_t last_read_ns_ = -kReadIntervalNs;  // monotonic
+  std::int64_t last_empty_read_ns_ = -kReadIntervalNs;  // monotonic
   const ScreenMemory* last_screen_ = nullptr;
   int last_column_ = 1, last_row_ = 1;
   bool last_cursor_visible_ = true;
