@@ -53,7 +53,26 @@ std::string LinkSpec(const HostOptions& options, int port, int door32_handle, st
                             : "tty:/dev/ttyS" + std::to_string(port - 1);
 }
 
+// Whether the link the spec names is, or shares, the controlling terminal.
+bool IsTheTerminal(const std::string& spec) {
+  if (spec == "stdio") {
+    return platform::ControllingTerminalIs(platform::kStandardInput) ||
+           platform::ControllingTerminalIs(platform::kStandardOutput);
+  }
+  if (spec.rfind("fd:", 0) == 0) {
+    const int fd = std::stoi(spec.substr(3));
+    return platform::DescriptorIsOpen(fd) &&
+           platform::ControllingTerminalIs(platform::BorrowedFd(fd));
+  }
+  if (spec.rfind("tty:", 0) == 0) return platform::ControllingTerminalIsPath(spec.substr(4));
+  return false;
+}
+
 }  // namespace
+
+bool CommandLineCallerIsOnTheTerminal(const HostOptions& options) {
+  return !options.com.empty() && IsTheTerminal(options.com);
+}
 
 std::string CheckCallerLink(const HostOptions& options, int port, int door32_handle) {
   std::string error;
@@ -76,10 +95,9 @@ std::unique_ptr<platform::SerialLink> MakeCallerLink(const HostOptions& options,
   const bool telnet = options.telnet_given ? options.telnet : listening;
   const bool utf8 = options.utf8;
 
+  *on_terminal = IsTheTerminal(spec);
   std::unique_ptr<platform::SerialLink> link;
   if (spec == "stdio") {
-    *on_terminal = platform::ControllingTerminalIs(platform::kStandardInput) ||
-                   platform::ControllingTerminalIs(platform::kStandardOutput);
     link = std::make_unique<platform::FdLink>(platform::kStandardInput, platform::kStandardOutput,
                                               telnet, utf8);
   } else if (spec.rfind("fd:", 0) == 0) {
@@ -89,7 +107,6 @@ std::unique_ptr<platform::SerialLink> MakeCallerLink(const HostOptions& options,
     } else {
       // The board's descriptor: borrowed, never closed or changed.
       const platform::BorrowedFd board_fd(fd);
-      *on_terminal = platform::ControllingTerminalIs(board_fd);
       // A serial line or pty gets its modem lines and its line settings.
       if (platform::IsTerminal(board_fd)) {
         link = platform::TtyLink::Borrow(board_fd, telnet, utf8);
@@ -102,7 +119,6 @@ std::unique_ptr<platform::SerialLink> MakeCallerLink(const HostOptions& options,
   } else if (listening) {
     link = Listen(std::stoi(spec.substr(7)), telnet, utf8, error);
   } else if (spec.rfind("tty:", 0) == 0) {
-    *on_terminal = platform::ControllingTerminalIsPath(spec.substr(4));
     link = platform::TtyLink::Open(spec.substr(4), telnet, utf8);
     if (!link) *error = std::strerror(errno);
   }

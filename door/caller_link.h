@@ -17,6 +17,10 @@ namespace door {
 // it looks right, else the message of the start-up error it would give.
 std::string CheckCallerLink(const HostOptions& options, int port, int door32_handle);
 
+// Whether --com names a link that is, or shares, the controlling terminal,
+// known before the drop file is read.
+bool CommandLineCallerIsOnTheTerminal(const HostOptions& options);
+
 std::unique_ptr<platform::SerialLink> MakeCallerLink(const HostOptions& options, int port,
                                                      int door32_handle, std::string* error,
                                                      bool* on_terminal);

@@ -50,8 +50,9 @@ session::Outcome EndOf(int exit_code) {
   return session::Outcome::kError;
 }
 
-void WriteJournal(const std::string& path, const std::string& start, double seconds,
-                  int exit_code) {
+// quiet: standard error is the caller's terminal, so a failure goes unsaid.
+void WriteJournal(const std::string& path, const std::string& start, double seconds, int exit_code,
+                  bool quiet) {
   const session::DoorSessionRecord& s = session::DoorSession;
   door::JournalEntry entry;
   entry.start = start;
@@ -65,7 +66,7 @@ void WriteJournal(const std::string& path, const std::string& start, double seco
   entry.bbs_type = session::ConfiguredBbsType();
   entry.outcome = std::string(session::OutcomeWord(EndOf(exit_code)));
   entry.answer = session::NotedAnswer();
-  if (!door::AppendToJournal(path, entry))
+  if (!door::AppendToJournal(path, entry) && !quiet)
     std::fprintf(stderr, "quorvel: the journal '%s' cannot be written.\n", path.c_str());
 }
 
@@ -82,6 +83,12 @@ int RunDoor(const door::CommandLine& command_line) {
   }
 
   platform::HostConsole console(FirstConsoleKind(command_line));
+  // A caller whom --com puts on the door's own terminal hears no sysop
+  // message from the start: a start-up error comes before the link is made.
+  bool quiet = !command_line.options.check &&
+               door::CommandLineCallerIsOnTheTerminal(command_line.options) &&
+               platform::ControllingTerminalIs(platform::kStandardError);
+  if (quiet) console.SilenceMessages();
   bool caller_on_terminal = false;
   platform::SetLinkFactory([&](int port, std::string* error) {
     bool on_terminal = false;
@@ -96,7 +103,10 @@ int RunDoor(const door::CommandLine& command_line) {
   platform::SetPortsReadyHook([&] {
     if (command_line.options.check) return;
     if (caller_on_terminal) {
-      if (platform::ControllingTerminalIs(platform::kStandardError)) console.SilenceMessages();
+      if (platform::ControllingTerminalIs(platform::kStandardError)) {
+        console.SilenceMessages();
+        quiet = true;
+      }
     } else if (command_line.options.local != door::HostOptions::Local::kNone) {
       console.OpenDisplay();
     }
@@ -112,7 +122,7 @@ int RunDoor(const door::CommandLine& command_line) {
   if (!command_line.options.journal.empty() && session::DoorStarted()) {
     const double seconds =
         static_cast<double>(platform::HostClock().MonotonicMicros() - started) / 1e6;
-    WriteJournal(command_line.options.journal, start, seconds, exit_code);
+    WriteJournal(command_line.options.journal, start, seconds, exit_code, quiet);
   }
   return exit_code;
 }

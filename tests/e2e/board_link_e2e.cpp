@@ -169,6 +169,21 @@ TEST_F(BoardLinkE2E, OnTheCallersOwnPtyTheDoorIsHeadlessAndGivesThePtyBack) {
   }
 }
 
+// A start-up error with the caller on the door's own pty (a drop file that is
+// gone) goes unsaid: the caller gets no byte of the sysop's message, and
+// the door ends with its code.
+TEST_F(BoardLinkE2E, OnTheCallersOwnPtyAStartUpErrorIsNotShownToTheCaller) {
+  UseDoorSys();
+  std::filesystem::remove(dir_.Path("DOOR.SYS"));
+  for (const char* com : {"--com=stdio", "--com=fd:0"}) {
+    SCOPED_TRACE(com);
+    PtyTerminal caller;
+    caller.Start({QUORVEL_BINARY, "door.cfg", com}, dir_.path());
+    EXPECT_EQ(caller.WaitExit(), 1);
+    EXPECT_EQ(caller.Received(), "");
+  }
+}
+
 // The board's socket keeps its flags, whatever the caller answers.
 TEST_F(BoardLinkE2E, TheBoardsSocketKeepsItsFlags) {
   UseDoorSys();
