@@ -53,7 +53,7 @@ std::string LinkSpec(const HostOptions& options, int port, int door32_handle, st
                             : "tty:/dev/ttyS" + std::to_string(port - 1);
 }
 
-// Whether the link the spec names is, or shares, the controlling terminal.
+// Whether the link a --com form names is, or shares, the controlling terminal.
 bool IsTheTerminal(const std::string& spec) {
   if (spec == "stdio") {
     return platform::ControllingTerminalIs(platform::kStandardInput) ||

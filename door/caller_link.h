@@ -9,10 +9,6 @@
 
 namespace door {
 
-// The link for COM port `port` as the options wire it: --com, else the
-// socket of a DOOR32.SYS (door32_handle >= 0), else /dev/ttyS<port-1>.
-// on_terminal: whether the link is, or shares, the controlling terminal
-// (a board that runs the door on the caller's pty).
 // What the link would be, checked without making it (for --check): "" when
 // it looks right, else the message of the start-up error it would give.
 std::string CheckCallerLink(const HostOptions& options, int port, int door32_handle);
@@ -21,6 +17,10 @@ std::string CheckCallerLink(const HostOptions& options, int port, int door32_han
 // known before the drop file is read.
 bool CommandLineCallerIsOnTheTerminal(const HostOptions& options);
 
+// The link for COM port `port` as the options wire it: --com, else the
+// socket of a DOOR32.SYS (door32_handle >= 0), else /dev/ttyS<port-1>.
+// on_terminal: whether the link is, or shares, the controlling terminal
+// (a board that runs the door on the caller's pty).
 std::unique_ptr<platform::SerialLink> MakeCallerLink(const HostOptions& options, int port,
                                                      int door32_handle, std::string* error,
                                                      bool* on_terminal);
