@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "platform/dos/console.h"
-#include "platform/host/cp437.h"
+#include "platform/pc/cp437.h"
 #include "term/local_ansi.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #include "comm/modem.h"
 
 #include "comm/uart.h"
-#include "platform/dos/clock.h"
 #include "platform/dos/console.h"
 #include "platform/dos/program_end.h"
 #include "platform/dos/spin_wait.h"
+#include "platform/pc/clock.h"
 #include "session/door_session.h"
 #include "session/outcome.h"
 #include "term/door_output.h"
@@ -47,7 +47,7 @@ void ModemSend(std::string_view command) {
 }
 
 void DoorHangUp() {
-  if (session::DoorSession.BaudRate == 0) return;
+  if (!session::IsRemote()) return;
   ComSetDtr(false);
   WaitWhileCarrier(kHangUpTicks);
   ComSetDtr(true);
@@ -76,7 +76,7 @@ std::int16_t WaitRemoteChar(std::int16_t seconds) {
 }
 
 bool DetectAnsi() {
-  if (session::DoorSession.BaudRate == 0) return true;
+  if (!session::IsRemote()) return true;
   while (ComCarrier() && ComCharReady()) ComGetChar();
   term::DoorWrite(kAnsiProbe);
   const std::int16_t first = WaitRemoteChar(session::DoorSession.BaudRate < 2400 ? 6 : 3);

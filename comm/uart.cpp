@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/dos/clock.h"
+#include "platform/dos/break_check.h"
 #include "platform/dos/program_end.h"
 #include "platform/dos/spin_wait.h"
-#include "platform/host/signals.h"
+#include "platform/pc/clock.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/port_bus.h"
 #include "platform/pc/uart_registers.h"

@@ -4,10 +4,10 @@
 #include "comm/uart.h"
 #include "console/status_bar.h"
 #include "console/sysop_keys.h"
-#include "platform/dos/clock.h"
 #include "platform/dos/console.h"
 #include "platform/dos/multitasker.h"
 #include "platform/dos/program_end.h"
+#include "platform/pc/clock.h"
 #include "platform/pc/screen_rect.h"
 #include "session/door_session.h"
 #include "session/outcome.h"
@@ -26,24 +26,22 @@ constexpr std::uint8_t kEsc = 27, kFormFeed = 12, kCr = 13, kBs = 8;
 
 // One side of the split screen.
 struct Side {
-  int colour;
+  int color;
   int top, bottom, scroll_row;  // its area, and where typing goes on after a scroll
   int column, row;
 };
 
-Side sysop_side{kSysopColour, 1, 10, 5, 1, 1};
-Side caller_side{kCallerColour, 12, 21, 16, 1, 12};
+constexpr Side kSysopSideAtStart{kSysopColor, 1, 10, 5, 1, 1};
+constexpr Side kCallerSideAtStart{kCallerColor, 12, 21, 16, 1, 12};
+Side sysop_side = kSysopSideAtStart;
+Side caller_side = kCallerSideAtStart;
 
-Side& SideOf(int colour) {
-  return colour == kSysopColour ? sysop_side : caller_side;
+Side& SideOf(int color) {
+  return color == kSysopColor ? sysop_side : caller_side;
 }
 
 void Write(std::uint8_t c) {
   term::DoorWrite(std::string_view(reinterpret_cast<const char*>(&c), 1));
-}
-
-bool Remote() {
-  return session::DoorSession.BaudRate != 0;
 }
 
 // Nothing waits on either side: give the rest of the time slice away.
@@ -55,7 +53,7 @@ void NewLine(Side& side) {
   ++side.row;
   side.column = 1;
   if (side.row > side.bottom) {
-    ChatScroll(side.colour);
+    ChatScroll(side.color);
     side.row = side.scroll_row;
   }
   term::DoorGotoXY(1, side.row);
@@ -86,9 +84,9 @@ void SideRules(Side& side, std::uint8_t c) {
 }
 
 void MakeActive(int& active, Side& side) {
-  if (active == side.colour) return;
-  active = side.colour;
-  term::DoorColor(side.colour, 0);
+  if (active == side.color) return;
+  active = side.color;
+  term::DoorColor(side.color, 0);
   term::DoorGotoXY(side.column, side.row);
 }
 
@@ -104,16 +102,16 @@ void SplitScreenChat() {
   term::DoorColor(14, 0);
   term::DoorWrite("]");
   term::DoorGotoXY(1, 1);
-  term::DoorColor(kSysopColour, 0);
+  term::DoorColor(kSysopColor, 0);
 
   sysop_side.column = 1;
   sysop_side.row = 1;
   caller_side.column = 1;
   caller_side.row = 12;
-  int active = kSysopColour;
+  int active = kSysopColor;
   platform::Console& local = platform::TheConsole();
   for (;;) {
-    if (local.KeyPressed() || (Remote() && comm::ComCharReady())) {
+    if (local.KeyPressed() || (session::IsRemote() && comm::ComCharReady())) {
       const std::uint8_t c = term::DoorGetKey();
       if (c == kFormFeed) continue;
       if (term::LastKeyFromSysop()) {
@@ -128,7 +126,7 @@ void SplitScreenChat() {
     } else {
       // A caller who hangs up while nobody types ends the door now, not at
       // the sysop's next key.
-      if (Remote() && !comm::ComCarrier()) term::EndForLostCarrier();
+      if (session::IsRemote() && !comm::ComCarrier()) term::EndForLostCarrier();
       Idle();
     }
   }
@@ -156,7 +154,7 @@ void LineModeChat(std::int32_t period_start) {
   term::DoorWriteLn("");
   platform::Console& local = platform::TheConsole();
   for (;;) {
-    if (Remote() && !comm::ComCarrier()) {
+    if (session::IsRemote() && !comm::ComCarrier()) {
       session::NoteOutcome(session::Outcome::kHungUp);
       platform::EndProgram(0);
     }
@@ -172,7 +170,7 @@ void LineModeChat(std::int32_t period_start) {
       busy = true;
       if (!LineModeKey(SysopKey(), true)) return;
     }
-    if (Remote() && comm::ComCharReady()) {
+    if (session::IsRemote() && comm::ComCharReady()) {
       busy = true;
       LineModeKey(comm::ComGetChar(), false);
     }
@@ -182,13 +180,13 @@ void LineModeChat(std::int32_t period_start) {
 
 }  // namespace
 
-void ChatScroll(int side_colour) {
-  const Side& side = SideOf(side_colour);
+void ChatScroll(int side_color) {
+  const Side& side = SideOf(side_color);
   platform::SaveScreenRect(1, side.bottom - 3, 80, side.bottom, ChatRowBuffer.data());
   term::DoorGotoXY(1, side.top);
   for (int i = 0; i < 10; ++i) term::DoorWriteLn("\x1B[K");
   term::DoorGotoXY(1, side.top);
-  term::DoorColor(side.colour, 0);
+  term::DoorColor(side.color, 0);
   for (int cell = 0; cell < 320; ++cell) Write(ChatRowBuffer[static_cast<std::size_t>(cell) * 2]);
 }
 
@@ -264,6 +262,14 @@ void ChatMode() {
     local.Pause(1000);
   }
   ReturnToPrompt(ChatScreen, prompt);
+}
+
+void ResetChat() {
+  InChat = false;
+  ChatScreen = {};
+  ChatRowBuffer = {};
+  sysop_side = kSysopSideAtStart;
+  caller_side = kCallerSideAtStart;
 }
 
 }  // namespace console

@@ -16,14 +16,16 @@ extern ScreenImage ChatScreen;
 // Four screen rows: the word wrap uses the first, the scroll all four.
 extern std::array<std::uint8_t, 640> ChatRowBuffer;
 
-inline constexpr int kSysopColour = 15;
-inline constexpr int kCallerColour = 11;
+inline constexpr int kSysopColor = 15;
+inline constexpr int kCallerColor = 11;
 
 // Runs chat until the sysop presses ESC, then puts the screen back.
 void ChatMode();
+// Back to the state at program load (for tests).
+void ResetChat();
 
-// Scrolls a side's area (by its colour): its last four rows move to its top.
-void ChatScroll(int side_colour);
+// Scrolls a side's area (by its color): its last four rows move to its top.
+void ChatScroll(int side_color);
 // Erases the row's last word from the screen; Carry is what goes at the
 // start of the next row.
 void WordWrap(const std::string& row_text, std::uint8_t c, std::string& carry);

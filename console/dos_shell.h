@@ -12,14 +12,14 @@ using ScreenImage = std::array<std::uint8_t, platform::kScreenBytes>;
 
 extern ScreenImage ShellScreen;
 
-// Where the cursor of a waiting prompt stood, and its colours.
+// Where the cursor of a waiting prompt stood, and its colors.
 struct PromptPlace {
   int column, row;
   int foreground, background;
 };
 PromptPlace RememberPrompt();
 // Puts a saved screen back on both sides (all but columns 79 and 80 of row
-// 23) and returns to the prompt's place and colours.
+// 23) and returns to the prompt's place and colors.
 void ReturnToPrompt(const ScreenImage& image, const PromptPlace& prompt);
 
 // Runs the command interpreter, then puts the screen back on both sides.

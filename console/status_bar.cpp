@@ -41,7 +41,7 @@ void DrawInformation(int minutes_on) {
   Item(66, 1, "Time On  : " + Width3(minutes_on));
   Item(2, 2, "Security Level: " + std::to_string(s.SecurityLevel));
   Item(33, 2, "[HOME] For Help");
-  std::string rate = s.BaudRate == 0 ? "(LOCAL)" : "(" + std::to_string(s.BaudRate) + ")";
+  std::string rate = !session::IsRemote() ? "(LOCAL)" : "(" + std::to_string(s.BaudRate) + ")";
   Item(55 - static_cast<int>(rate.size() / 2), 2, rate);
   Item(66, 2, "Time Left :" + Width3(s.MinutesAllowed - minutes_on));
 }

@@ -1,12 +1,22 @@
 #include "door/answer_log.h"
 
+#include "comm/uart.h"
+#include "platform/dos/break_check.h"
 #include "platform/dos/dos_error.h"
 #include "platform/dos/dos_name.h"
-#include "platform/dos/text_file.h"
-#include "platform/host/host_files.h"
-#include "platform/host/write_all.h"
+#include "session/door_session.h"
 
 namespace door {
+namespace {
+
+// While another program holds the log's lock, a signal still ends the door,
+// and a caller who hangs up does not wait for it.
+bool KeepWaitingForTheLock() {
+  platform::CheckPendingSignals();
+  return !session::IsRemote() || !comm::ComPortOpen() || comm::ComCarrier();
+}
+
+}  // namespace
 
 AnswerLog::~AnswerLog() {
   Close();
@@ -15,35 +25,24 @@ AnswerLog::~AnswerLog() {
 void AnswerLog::Open(std::string_view dos_name) {
   name_ = std::string(dos_name);
   const std::string path = platform::MapDosName(dos_name);
-  if (platform::OpenHostFile(path, platform::FileAccess::kAppend, file_) != 0) {
-    // A log that does not exist yet is created. Another node may create it
-    // at the same moment, so an existing file is never emptied here.
-    if (int error = platform::OpenHostFile(path, platform::FileAccess::kAppendOrCreate, file_))
-      platform::FailUncheckedFileError(platform::DosErrorFromErrno(error, false), name_);
-  }
-  platform::FileLock lock(file_.borrow());
-  if (platform::CutAtCtrlZ(file_.borrow()) != 0)
-    platform::FailUncheckedFileError(platform::kDiskWriteError, name_);
+  if (int error = file_.Open(path, platform::SharedAppendFile::Kind::kAny))
+    platform::FailUncheckedFileError(error, name_);
+  file_.SetLockWaitCheck(KeepWaitingForTheLock);
+  if (int error = file_.CutAtCtrlZ()) platform::FailUncheckedFileError(error, name_);
 }
 
 void AnswerLog::WriteRecord(const std::vector<std::string>& lines) {
-  if (!file_.valid()) platform::FailUncheckedFileError(platform::kFileNotOpen, name_);
+  if (!file_.IsOpen()) platform::FailUncheckedFileError(platform::kFileNotOpen, name_);
   std::string record;
   for (const std::string& line : lines) {
     record += line;
     record += "\r\n";
   }
-  platform::FileLock lock(file_.borrow());
-  const std::int64_t start = platform::FileSize(file_.borrow());
-  if (start < 0 || !platform::WriteAll(file_.get(), record)) {
-    // A record is whole or absent: what went out of this one is taken back.
-    if (start >= 0) platform::TruncateFile(file_.borrow(), start);
-    platform::FailUncheckedFileError(platform::kDiskWriteError, name_);
-  }
+  if (int error = file_.Append(record)) platform::FailUncheckedFileError(error, name_);
 }
 
 void AnswerLog::Close() {
-  file_.reset();
+  file_.Close();
 }
 
 }  // namespace door

@@ -1,13 +1,14 @@
 // QUORVEL.LOG, the record of the callers' answers. It is shared by the
 // doors of every node: each record is appended whole, in one write, under an
 // advisory lock, so records never interleave and each is on disk at once.
+// A lock that another program keeps is waited for only so long.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/host/unique_fd.h"
+#include "platform/dos/shared_append.h"
 
 namespace door {
 
@@ -25,12 +26,12 @@ class AnswerLog {
   // program with the error number.
   void Open(std::string_view dos_name = kLogName);
   // Appends the lines, each ended by CR LF; a failed write ends the program
-  // with 101.
+  // with its error number (101 for a full disk, 33 for a lock not had).
   void WriteRecord(const std::vector<std::string>& lines);
   void Close();
 
  private:
-  platform::UniqueFd file_;
+  platform::SharedAppendFile file_;
   std::string name_;
 };
 

@@ -1,7 +1,6 @@
 #include "door/door_main.h"
 
 #include <string>
-#include <utility>
 
 #include "comm/modem.h"
 #include "door/answer_log.h"
@@ -11,6 +10,7 @@
 #include "platform/dos/dos_error.h"
 #include "platform/dos/dos_name.h"
 #include "platform/dos/dos_string.h"
+#include "platform/dos/program_end.h"
 #include "platform/dos/text_file.h"
 #include "session/door_session.h"
 #include "session/door_start.h"
@@ -22,7 +22,7 @@
 namespace door {
 namespace {
 
-const std::string kRule(71, '-');
+constexpr char kRule[] = "-----------------------------------------------------------------------";
 
 bool IsAgreement(const std::string& answer) {
   return answer == "YES" || answer == "yes";
@@ -71,69 +71,46 @@ void ConfigurationErrorMessage(const char* missing, const char* dots) {
   term::DoorColor(7, 0);
 }
 
-std::string log_name;
-
-}  // namespace
-
-void SetLogName(std::string name) {
-  log_name = std::move(name);
-}
-
-void DoorMain() {
-  session::DoorStart();
-  session::DoorSession.DoorTitle = kTitle;
-
-  const std::string config_name = platform::ParamStr(1);
-  platform::TextReader config;
-  if (int error = config.Open(config_name); error != 0) {
-    platform::FailUncheckedFileError(error, config_name);
-  }
-  AnswerLog log;  // closed on every way out of here, the program's end included
-  log.Open(log_name.empty() ? std::string(kLogName) : log_name);
-  log.WriteRecord({kBanner});
-
-  std::string line;
-  for (int i = 0; i < 6; ++i) line = config.ReadLine();
-  if (int error = config.TakeError(); error != 0)
-    platform::FailUncheckedFileError(error, config_name);
-  if (line.empty()) {
+// Shows the disclaimer of configuration line 6; false when there is none
+// to show. A disclaimer that cannot be shown is no disclaimer: an answer to
+// it would be logged as agreement to terms never seen. The file shown is
+// the one opened here, closed before the answer is asked for.
+bool ShowDisclaimer(const std::string& name) {
+  if (name.empty()) {
     term::DoorColor(1, 0);
     ConfigurationErrorMessage("Disclaimer", "...");
-    return;
+    return false;
   }
-  {
-    // A disclaimer that cannot be shown is no disclaimer: an answer to it
-    // would be logged as agreement to terms never seen. The file shown is
-    // the one opened here.
-    platform::TextReader disclaimer;
-    if (disclaimer.Open(line) != 0) {
-      term::DoorColor(1, 0);
-      term::DoorWriteLn(kErrorTitle);
-      term::DoorWriteLn("The Disclaimer File In Your Config File Cannot Be Opened!");
-      term::DoorWriteLn("USER : Inform SysOp Of Error!");
-      term::DoorColor(7, 0);
-      platform::TheConsole().WriteMessage("\xFE ERROR: Unable to open the disclaimer file '" +
-                                          platform::MapDosName(line) + "'!");
-      return;
-    }
-    term::DoorClearScreen();
-    term::DoorShowFile(disclaimer, line, true);
-  }  // closed before the answer is asked for, its buffer given back
-  const std::string answer = AskForAnswer();
-  session::NoteAnswer(answer);
-
-  if (IsAgreement(answer)) {
-    log.WriteRecord({kRule, CallerLine(" has agreed to disclaimer terms."), kRule, "", ""});
-    session::NoteOutcome(session::Outcome::kAgreed);
+  platform::TextReader disclaimer;
+  if (disclaimer.Open(name) != 0) {
+    term::DoorColor(1, 0);
+    term::DoorWriteLn(kErrorTitle);
+    term::DoorWriteLn("The Disclaimer File In Your Config File Cannot Be Opened!");
+    term::DoorWriteLn("USER : Inform SysOp Of Error!");
     term::DoorColor(7, 0);
-    WriteClosingLine();
-    return;
+    platform::TheConsole().WriteMessage("\xFE ERROR: Unable to open the disclaimer file '" +
+                                        platform::MapDosName(name) + "'!");
+    return false;
   }
+  term::DoorClearScreen();
+  term::DoorShowFile(disclaimer, name, true);
+  return true;
+}
 
+void Agree(AnswerLog& log) {
+  log.WriteRecord({kRule, CallerLine(" has agreed to disclaimer terms."), kRule, "", ""});
+  session::NoteOutcome(session::Outcome::kAgreed);
+  term::DoorColor(7, 0);
+  WriteClosingLine();
+}
+
+// The refusal's record, the disagree file of configuration line 7, and the
+// hang-up.
+void Refuse(AnswerLog& log, const std::string& answer, platform::TextReader& config) {
   log.WriteRecord({kRule, CallerLine(" has entered " + answer + " and"),
                    "therefore has not agreed to disclaimer terms.", kRule, "", ""});
   session::NoteOutcome(session::Outcome::kRefused);
-  line = config.ReadLine();
+  const std::string line = config.ReadLine();
   if (line.empty()) {
     term::DoorColor(1, 0);
     term::DoorClearScreen();
@@ -148,6 +125,46 @@ void DoorMain() {
   term::DoorGetKey();
   WriteClosingLine();
   comm::DoorHangUp();
+}
+
+}  // namespace
+
+void DoorMain(const DoorOptions& options) {
+  session::DoorStart(options.start);
+  session::DoorSession.DoorTitle = kTitle;
+
+  const std::string config_name = platform::ParamStr(1);
+  platform::TextReader config;
+  if (int error = config.Open(config_name); error != 0) {
+    platform::FailUncheckedFileError(error, config_name);
+  }
+  AnswerLog log;  // closed on every way out of here, the program's end included
+  log.Open(options.log_name.empty() ? std::string(kLogName) : options.log_name);
+  log.WriteRecord({kBanner});
+
+  std::string line;
+  for (int i = 0; i < 6; ++i) line = config.ReadLine();
+  if (int error = config.TakeError(); error != 0)
+    platform::FailUncheckedFileError(error, config_name);
+  if (!ShowDisclaimer(line)) return;
+  const std::string answer = AskForAnswer();
+  session::NoteAnswer(answer);
+  if (IsAgreement(answer)) {
+    Agree(log);
+  } else {
+    Refuse(log, answer, config);
+  }
+}
+
+DoorResult RunDoor(const DoorOptions& options) {
+  session::ResetOutcome();
+  DoorResult result;
+  result.exit_code = platform::RunProgram([&] { DoorMain(options); });
+  result.outcome = session::NotedOutcome();
+  result.answer = session::NotedAnswer();
+  result.startup_error = session::NotedStartupError();
+  result.started = session::DoorStarted();
+  return result;
 }
 
 }  // namespace door

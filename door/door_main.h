@@ -1,13 +1,31 @@
+// The disclaimer session, the door's main program.
 #pragma once
 
 #include <string>
 
+#include "session/door_start.h"
+#include "session/outcome.h"
+
 namespace door {
 
-// Where the answer log goes (empty: QUORVEL.LOG in the current folder).
-void SetLogName(std::string name);
+struct DoorOptions {
+  session::StartOptions start;
+  std::string log_name;  // empty: QUORVEL.LOG in the current folder
+};
 
-// The door's main program.
-void DoorMain();
+// How a run ended.
+struct DoorResult {
+  int exit_code = 0;
+  session::Outcome outcome = session::Outcome::kNone;  // as the door noted it
+  std::string answer;                                  // as the caller typed it
+  std::string startup_error;                           // the message, when the start failed
+  bool started = false;                                // the session got past its start
+};
+
+// The door's main program; ends the program at its end.
+void DoorMain(const DoorOptions& options);
+
+// DoorMain as a program run: its end, the exit step and what was noted.
+DoorResult RunDoor(const DoorOptions& options);
 
 }  // namespace door

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/dos/clock.h"
+#include "platform/pc/clock.h"
 
 namespace session {
 

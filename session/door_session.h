@@ -40,6 +40,11 @@ struct DoorSessionRecord {
 
 extern DoorSessionRecord DoorSession;
 
+// A remote session: a caller on the serial port (BaudRate not 0).
+inline bool IsRemote() {
+  return DoorSession.BaudRate != 0;
+}
+
 // Back to the values at program load (for tests that run several sessions).
 void ResetDoorSession();
 

@@ -6,18 +6,16 @@
 
 #include "comm/uart.h"
 #include "console/status_bar.h"
-#include "platform/dos/clock.h"
 #include "platform/dos/command_line.h"
 #include "platform/dos/console.h"
 #include "platform/dos/dos_number.h"
 #include "platform/dos/multitasker.h"
 #include "platform/dos/program_end.h"
-#include "platform/pc/link_factory.h"
+#include "platform/pc/clock.h"
 #include "platform/pc/screen_rect.h"
 #include "platform/pc/virtual_pc.h"
 #include "session/door_session.h"
 #include "session/read_config.h"
-#include "session/session_report.h"
 #include "session/startup_error.h"
 #include "term/door_input.h"
 #include "term/door_output.h"
@@ -25,9 +23,7 @@
 namespace session {
 namespace {
 
-StartMode start_mode = StartMode::kRun;
 bool started = false;
-int (*check_of_the_rest)() = nullptr;
 
 void SetFirstName() {
   const std::string& name = DoorSession.UserName;
@@ -42,38 +38,31 @@ void TakeIrqParameter() {
   DoorSession.ComIrq = static_cast<std::int16_t>(irq);
 }
 
-}  // namespace
-
-void SetStartMode(StartMode mode) {
-  start_mode = mode;
-  started = false;
-}
-
-void SetCheckOfTheRest(int (*check)()) {
-  check_of_the_rest = check;
-}
-
-void DoorStart() {
-  platform::DetectMultitasker();
-  platform::InstallExitStep(DoorExit);
-  if (platform::TheConsole().StartupVideoMode() == 7)
-    platform::VideoSegment = platform::kMonoTextSegment;
-  ReadConfig();
-  SetFirstName();
-  TakeIrqParameter();
-  if (start_mode == StartMode::kCheck) {
-    PrintSessionReport();
-    platform::EndProgram(check_of_the_rest ? check_of_the_rest() : 0);
-  }
-
+// The port the drop file names, on its line, to the caller's side.
+void ConnectPort(PortWiring& ports) {
   if (DoorSession.ComPort >= 1 && DoorSession.ComPort <= 4) {
     const int irq = DoorSession.ComIrq != 0 ? DoorSession.ComIrq
                                             : platform::kComStandardIrq[DoorSession.ComPort - 1];
     std::string error;
-    if (!platform::PrepareComPort(DoorSession.ComPort, irq, &error))
-      StartupError("\xFE ERROR: " + error);
+    if (!ports.Connect(DoorSession.ComPort, irq, &error)) StartupError("\xFE ERROR: " + error);
   }
-  platform::PortsReady();
+  ports.Ready();
+}
+
+}  // namespace
+
+void DoorStart(const StartOptions& options) {
+  started = false;
+  platform::DetectMultitasker();
+  platform::InstallExitStep(DoorExit);
+  if (platform::TheConsole().StartupVideoMode() == 7)
+    platform::VideoSegment = platform::kMonoTextSegment;
+  ReadConfig(options.node);
+  SetFirstName();
+  TakeIrqParameter();
+  if (options.check) platform::EndProgram(options.check());
+
+  if (options.ports) ConnectPort(*options.ports);
   comm::ComOpen(DoorSession.ComPort);
   comm::SetOutputWaitWatch(term::WatchWhileOutputWaits);
   comm::ComSetParams(DoorSession.LockedBaud != 0 ? DoorSession.LockedBaud : DoorSession.BaudRate, 8,
@@ -107,6 +96,14 @@ void DoorExit() {
   console.SetAttribute(7);
   console.SetWindow(1, 24, 80, 25);
   console.ClearWindow();
+}
+
+}  // namespace session
+
+namespace session {
+
+void ResetDoorStart() {
+  started = false;
 }
 
 }  // namespace session

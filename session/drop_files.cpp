@@ -10,7 +10,6 @@
 #include "platform/dos/dos_string.h"
 #include "platform/dos/record_file.h"
 #include "platform/dos/text_file.h"
-#include "platform/host/host_files.h"
 #include "session/door_session.h"
 #include "session/startup_error.h"
 #include "session/upper_case.h"
@@ -91,11 +90,10 @@ class DropFile {
 
 bool FileExists(const std::string& name) {
   if (name.empty()) return false;
-  const std::string path = platform::MapDosName(name);
   // On DOS the test opened the file for writing too, so a file the board
   // was still writing was not yet there; on Linux a file the door may not
   // write is a permission of the board's, and reading is all the door does.
-  return platform::OpensForReading(path);
+  return platform::DosFileReadable(name);
 }
 
 void TrimSpaces(std::string& text) {

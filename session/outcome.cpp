@@ -7,6 +7,7 @@ namespace {
 
 Outcome noted = Outcome::kNone;
 std::string answer;
+std::string startup_error;
 
 }  // namespace
 
@@ -24,6 +25,14 @@ void NoteAnswer(std::string text) {
 
 const std::string& NotedAnswer() {
   return answer;
+}
+
+void NoteStartupError(std::string message) {
+  startup_error = std::move(message);
+}
+
+const std::string& NotedStartupError() {
+  return startup_error;
 }
 
 std::string_view OutcomeWord(Outcome outcome) {
@@ -55,6 +64,7 @@ std::string_view OutcomeWord(Outcome outcome) {
 void ResetOutcome() {
   noted = Outcome::kNone;
   answer.clear();
+  startup_error.clear();
 }
 
 }  // namespace session

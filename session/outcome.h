@@ -25,6 +25,9 @@ Outcome NotedOutcome();
 // The answer as the caller typed it.
 void NoteAnswer(std::string answer);
 const std::string& NotedAnswer();
+// The message of the start-up error that ended the run, if one did.
+void NoteStartupError(std::string message);
+const std::string& NotedStartupError();
 // The word the journal writes: "agreed", "hung-up" and so on; "" for none.
 std::string_view OutcomeWord(Outcome outcome);
 // Forgets the run (for tests that run several).

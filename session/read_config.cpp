@@ -47,7 +47,6 @@ void TakeLocalLogon() {
   } while (DoorSession.UserName.empty());
 }
 
-NodeSettings node_settings;
 std::string configured_bbs_type;
 
 }  // namespace
@@ -56,11 +55,11 @@ const std::string& ConfiguredBbsType() {
   return configured_bbs_type;
 }
 
-void SetNodeSettings(NodeSettings settings) {
-  node_settings = std::move(settings);
+void ResetConfiguredBbsType() {
+  configured_bbs_type.clear();
 }
 
-void ReadConfig() {
+void ReadConfig(const NodeSettings& node_settings) {
   if (platform::ParamCount() < 1) {
     StartupError("\xFE ERROR: Config file name not specified on command line!");
   }

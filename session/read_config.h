@@ -11,14 +11,14 @@ struct NodeSettings {
   std::string drop_folder;
   int node = 0;
 };
-void SetNodeSettings(NodeSettings settings);
 
 // The BBS type of the configuration's line 1, in capitals, once read.
 const std::string& ConfiguredBbsType();
+void ResetConfiguredBbsType();
 
 // Reads the configuration file named by the first parameter, then takes a
 // local logon ("/L") or reads the drop file that line 1 chooses. Returns only
 // on success; every error ends the program.
-void ReadConfig();
+void ReadConfig(const NodeSettings& node_settings = {});
 
 }  // namespace session

@@ -1,8 +1,6 @@
 #include "session/session_report.h"
 
-#include "platform/host/cp437.h"
-#include "platform/host/unique_fd.h"
-#include "platform/host/write_all.h"
+#include "platform/pc/cp437.h"
 #include "session/door_session.h"
 
 namespace session {
@@ -46,10 +44,6 @@ std::string SessionReport() {
   Field(out, "ComIrq", static_cast<long>(s.ComIrq));
   Field(out, "ComPort", static_cast<long>(s.ComPort));
   return out;
-}
-
-void PrintSessionReport() {
-  platform::WriteAll(platform::kStandardOutput.get(), SessionReport());
 }
 
 }  // namespace session

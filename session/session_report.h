@@ -6,7 +6,5 @@ namespace session {
 
 // DoorSession as "Name=value" lines, UTF-8, for a sysop checking a setup.
 std::string SessionReport();
-// Writes SessionReport to standard output.
-void PrintSessionReport();
 
 }  // namespace session

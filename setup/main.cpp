@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/dos/console.h"
+#include "launch/host_console.h"
+#include "launch/host_parts.h"
+#include "launch/printed_text.h"
 #include "platform/dos/program_end.h"
-#include "platform/host/host_console.h"
-#include "platform/host/signals.h"
 #include "platform/host/standard_descriptors.h"
 #include "setup/wizard.h"
 
@@ -19,7 +19,7 @@ constexpr const char* kUsage =
     "configuration file (or standard output, when no file name is given).\n"
     "\n"
     "  --help, -h   this text\n"
-    "  --version    the name and version\n"
+    "  --version    the name, version and licence\n"
     "\n"
     "Exit codes: 0 the file was written; 1 no terminal or a bad option; 2-5 and\n"
     "100-106 a file error, by its DOS error number; 255 Ctrl-Break.\n";
@@ -30,21 +30,15 @@ int main(int argc, char** argv) {
   platform::OccupyStandardDescriptors();
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
-    if (word == "--help" || word == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    if (word == "--version") {
-      std::printf("%s\n", setup::kWizardBanner);
-      return 0;
-    }
+    if (word == "--help" || word == "-h") return launch::PrintText(kUsage);
+    if (word == "--version") return launch::PrintVersion("rodaz");
     if (word.rfind("-", 0) == 0) {
       std::fprintf(stderr, "rodaz: unknown option '%s'; 'rodaz --help' tells more.\n", argv[i]);
       return 1;
     }
   }
-  platform::InstallSignalHandlers();
-  platform::HostConsole console(platform::HostConsole::Kind::kTerminal);
+  launch::InstallHostParts();
+  launch::HostConsole console(launch::HostConsole::Kind::kTerminal);
   if (!console.HasDisplay()) {
     std::fputs("rodaz: the wizard needs a terminal to ask its questions.\n", stderr);
     return 1;

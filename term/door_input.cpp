@@ -3,10 +3,10 @@
 #include "comm/uart.h"
 #include "console/status_bar.h"
 #include "console/sysop_keys.h"
-#include "platform/dos/clock.h"
 #include "platform/dos/console.h"
 #include "platform/dos/multitasker.h"
 #include "platform/dos/program_end.h"
+#include "platform/pc/clock.h"
 #include "session/door_session.h"
 #include "session/outcome.h"
 #include "term/door_output.h"
@@ -50,13 +50,17 @@ bool LastKeyFromSysop() {
   return last_key_from_sysop;
 }
 
+void ResetDoorInput() {
+  last_key_from_sysop = false;
+}
+
 void WatchWhileOutputWaits() {
   // Ctrl-C at the sysop's terminal shows here as a pending break.
   if (platform::TheConsole().TakeExtendedKey(console::kScanF9)) {
     session::NoteOutcome(session::Outcome::kSysopQuit);
     platform::EndProgram(0);
   }
-  if (session::DoorSession.BaudRate != 0 && session::MinutesLeft() < 1) {
+  if (session::IsRemote() && session::MinutesLeft() < 1) {
     session::NoteOutcome(session::Outcome::kTimeUp);
     platform::EndProgram(0);
   }
@@ -64,7 +68,7 @@ void WatchWhileOutputWaits() {
 
 std::uint8_t DoorGetKey() {
   platform::Console& local = platform::TheConsole();
-  const bool remote = session::DoorSession.BaudRate != 0;
+  const bool remote = session::IsRemote();
   for (;;) {
     std::int32_t period_start = SecondsNow();
     console::DrawStatusBar(false);

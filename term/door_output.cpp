@@ -10,17 +10,10 @@
 #include "term/local_ansi.h"
 
 namespace term {
-namespace {
-
-bool Remote() {
-  return session::DoorSession.BaudRate != 0;
-}
-
-}  // namespace
 
 void DoorWrite(std::string_view text) {
   LocalAnsiWrite(text);
-  if (Remote()) comm::ComSendString(text);
+  if (session::IsRemote()) comm::ComSendString(text);
 }
 
 // The text, the line end on black, then the text's colour again: step by
@@ -29,22 +22,22 @@ void DoorWrite(std::string_view text) {
 void DoorWriteLn(std::string_view text) {
   LocalAnsiWrite(text);
   const std::uint8_t remembered = platform::TheConsole().Attribute();
-  const bool colours = session::DoorSession.AnsiGraphics;
-  if (colours) LocalColor(7, 0);
+  const bool colors = session::DoorSession.AnsiGraphics;
+  if (colors) LocalColor(7, 0);
   LocalAnsiWrite("\r\n");
-  if (colours) LocalColor(remembered & 0x0F, remembered >> 4);
-  if (!Remote()) return;
+  if (colors) LocalColor(remembered & 0x0F, remembered >> 4);
+  if (!session::IsRemote()) return;
   std::string line(text);
-  if (colours) line += AnsiColorCode(0x07);
+  if (colors) line += AnsiColorCode(0x07);
   line += "\r\n";
-  if (colours) line += AnsiColorCode(remembered);
+  if (colors) line += AnsiColorCode(remembered);
   comm::ComSendString(line);
 }
 
 void DoorColor(int foreground, int background) {
   if (!session::DoorSession.AnsiGraphics) return;
   LocalColor(foreground, background);
-  if (Remote())
+  if (session::IsRemote())
     comm::ComSendString(AnsiColorCode(static_cast<std::uint8_t>(background * 16 | foreground)));
 }
 

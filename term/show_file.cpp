@@ -21,7 +21,7 @@ void CheckRead(platform::TextReader& file, std::string_view name) {
 // A caller who hangs up in the middle of a file, however long, ends the
 // door now.
 void CheckCarrier() {
-  if (session::DoorSession.BaudRate != 0 && !comm::ComCarrier()) EndForLostCarrier();
+  if (session::IsRemote() && !comm::ComCarrier()) EndForLostCarrier();
 }
 
 // Writes one line of the file. A line longer than 255 characters (rows of

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "platform/dos/clock.h"
+#include "platform/dos/break_check.h"
 #include "platform/dos/program_end.h"
-#include "platform/host/signals.h"
+#include "platform/pc/clock.h"
 #include "platform/pc/virtual_pc.h"
 
 namespace platform {
@@ -37,10 +37,10 @@ Console& TheConsole() {
 void Console::Reset(ConsoleDevice* device) {
   device_ = device ? device : &no_device;
   device_streams_ = device_->TakesStream();
-  screen_ = ScreenMemory{};
+  Screen() = ScreenMemory{};
   for (int i = 0; i < kScreenBytes; i += 2) {
-    screen_.bytes[i] = kBlank;
-    screen_.bytes[i + 1] = 7;
+    Screen().bytes[i] = kBlank;
+    Screen().bytes[i + 1] = 7;
   }
   left_ = top_ = 1;
   right_ = kScreenColumns;
@@ -49,9 +49,9 @@ void Console::Reset(ConsoleDevice* device) {
   attribute_ = startup_attribute_ = 7;
   pending_scan_code_.reset();
   peeked_key_.reset();
-  cursor_shape_ = kDefaultCursorShape;
-  startup_video_mode_ = device_->StartupVideoMode();
-  snow_check_ = false;
+  TheVideoAdapter().cursor_shape = kDefaultCursorShape;
+  TheVideoAdapter().startup_mode = device_->StartupVideoMode();
+  TheVideoAdapter().snow_check = false;
   streaming_ = true;
   shown_generation_ = ~0ull;
 }
@@ -88,7 +88,7 @@ void Console::TextBackground(int color) {
 
 void Console::ScrollWindowUp() {
   const std::size_t width = static_cast<std::size_t>(right_ - left_ + 1) * 2;
-  std::uint8_t* bytes = screen_.bytes.data();
+  std::uint8_t* bytes = Screen().bytes.data();
   for (int y = top_; y < bottom_; ++y) {
     std::memmove(bytes + ScreenMemory::Offset(left_, y), bytes + ScreenMemory::Offset(left_, y + 1),
                  width);
@@ -97,12 +97,12 @@ void Console::ScrollWindowUp() {
 }
 
 void Console::FillRow(int row, int from_column) {
-  std::uint8_t* cell = screen_.bytes.data() + ScreenMemory::Offset(from_column, row);
+  std::uint8_t* cell = Screen().bytes.data() + ScreenMemory::Offset(from_column, row);
   for (int x = from_column; x <= right_; ++x, cell += 2) {
     cell[0] = kBlank;
     cell[1] = attribute_;
   }
-  ++screen_.generation;
+  ++Screen().generation;
 }
 
 void Console::NewLine() {
@@ -129,7 +129,7 @@ void Console::WriteChar(std::uint8_t ch) {
       if (column_ > left_) --column_;
       return;
     default:
-      screen_.Put(column_, row_, ch, attribute_);
+      Screen().Put(column_, row_, ch, attribute_);
       if (++column_ > right_) {
         column_ = left_;
         NewLine();
@@ -256,19 +256,19 @@ void Console::Pause(int milliseconds) {
 }
 
 void Console::SetCursorShape(std::uint16_t shape) {
-  cursor_shape_ = shape;
+  TheVideoAdapter().cursor_shape = shape;
 }
 
 void Console::Refresh() {
-  if (screen_.generation == shown_generation_ && column_ == shown_column_ && row_ == shown_row_ &&
-      cursor_shape_ == shown_shape_) {
+  if (Screen().generation == shown_generation_ && column_ == shown_column_ && row_ == shown_row_ &&
+      TheVideoAdapter().cursor_shape == shown_shape_) {
     return;
   }
-  shown_generation_ = screen_.generation;
+  shown_generation_ = Screen().generation;
   shown_column_ = column_;
   shown_row_ = row_;
-  shown_shape_ = cursor_shape_;
-  device_->Show(screen_, column_, row_, (cursor_shape_ & kHiddenCursorBit) == 0);
+  shown_shape_ = TheVideoAdapter().cursor_shape;
+  device_->Show(Screen(), column_, row_, (TheVideoAdapter().cursor_shape & kHiddenCursorBit) == 0);
 }
 
 }  // namespace platform

@@ -8,14 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos/console_device.h"
-#include "platform/pc/screen_memory.h"
+#include "platform/pc/console_device.h"
+#include "platform/pc/video_adapter.h"
 
 namespace platform {
 
 inline constexpr std::size_t kMaxConsoleLine = 126;
-inline constexpr std::uint16_t kDefaultCursorShape = 0x0607;
-inline constexpr std::uint16_t kHiddenCursorBit = 0x2000;
 
 class Console {
  public:
@@ -23,7 +21,8 @@ class Console {
   void Reset(ConsoleDevice* device);
   ConsoleDevice& Device() { return *device_; }
 
-  ScreenMemory& Screen() { return screen_; }
+  // The adapter's text memory, which the console draws on.
+  ScreenMemory& Screen() { return TheVideoAdapter().memory; }
 
   // Window in screen coordinates; an impossible rectangle is ignored. The
   // cursor goes to column 1, row 1 of the new window.
@@ -66,12 +65,12 @@ class Console {
 
   // The hardware cursor's shape as the BIOS keeps it (start line in the high
   // byte, end line in the low byte; bit 13 hides it).
-  std::uint16_t CursorShape() const { return cursor_shape_; }
+  std::uint16_t CursorShape() const { return TheVideoAdapter().cursor_shape; }
   void SetCursorShape(std::uint16_t shape);
 
-  int StartupVideoMode() const { return startup_video_mode_; }
-  bool SnowCheck() const { return snow_check_; }
-  void SetSnowCheck(bool on) { snow_check_ = on; }
+  int StartupVideoMode() const { return TheVideoAdapter().startup_mode; }
+  bool SnowCheck() const { return TheVideoAdapter().snow_check; }
+  void SetSnowCheck(bool on) { TheVideoAdapter().snow_check = on; }
 
   // Takes the waiting key when it is this extended key (a hot key looked
   // for while the door is busy); any other key stays for the next read.
@@ -96,18 +95,14 @@ class Console {
   std::optional<int> TakeDeviceKey();
 
   ConsoleDevice* device_ = nullptr;
-  ScreenMemory screen_;
   int left_ = 1, top_ = 1, right_ = kScreenColumns, bottom_ = kScreenRows;
   int column_ = 1, row_ = 1;  // screen coordinates
   std::uint8_t attribute_ = 7;
   std::uint8_t startup_attribute_ = 7;
   std::optional<std::uint8_t> pending_scan_code_;
   std::optional<int> peeked_key_;
-  std::uint16_t cursor_shape_ = kDefaultCursorShape;
-  int startup_video_mode_ = 3;
   bool streaming_ = true;
   bool device_streams_ = false;  // the device takes the stream of bytes
-  bool snow_check_ = false;
   std::uint64_t shown_generation_ = ~0ull;
   int shown_column_ = 0, shown_row_ = 0;
   std::uint16_t shown_shape_ = 0;

@@ -19,6 +19,8 @@ const char* Describe(int dos_error) {
       return "Too many open files";
     case kAccessDenied:
       return "File access denied";
+    case kLockViolation:
+      return "Lock violation";
     case kDiskReadError:
       return "Disk read error";
     case kDiskWriteError:

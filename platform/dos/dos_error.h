@@ -12,6 +12,7 @@ enum DosError : int {
   kPathNotFound = 3,
   kTooManyOpenFiles = 4,
   kAccessDenied = 5,
+  kLockViolation = 33,
   kDiskReadError = 100,
   kDiskWriteError = 101,
   kFileNotOpen = 103,

@@ -47,4 +47,8 @@ int OpenDosFile(std::string_view dos_name, FileAccess access, UniqueFd& file, bo
   return kNoError;
 }
 
+bool DosFileReadable(std::string_view dos_name) {
+  return OpensForReading(MapDosName(dos_name));
+}
+
 }  // namespace platform

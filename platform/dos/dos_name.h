@@ -13,6 +13,10 @@ namespace platform {
 // are kept as written, so the path can still be created.
 std::string MapDosName(std::string_view dos_name);
 
+// True when the file a DOS-style name maps to opens for reading (without
+// waiting for a FIFO's writer).
+bool DosFileReadable(std::string_view dos_name);
+
 // Opens the file a DOS-style name maps to; the DOS error number (0 on
 // success), a failed write's number when writing.
 int OpenDosFile(std::string_view dos_name, FileAccess access, UniqueFd& file, bool writing = false);

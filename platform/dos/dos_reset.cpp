@@ -1,9 +1,7 @@
 #include "platform/dos/dos_reset.h"
 
-#include "platform/dos/clock.h"
 #include "platform/dos/command_line.h"
 #include "platform/dos/console.h"
-#include "platform/dos/dos_interrupts.h"
 #include "platform/dos/dos_services.h"
 #include "platform/dos/multitasker.h"
 #include "platform/dos/program_end.h"
@@ -11,8 +9,6 @@
 namespace platform {
 
 void ResetDosLayer() {
-  UseClock(nullptr);
-  UseInterruptEnvironment(nullptr);
   UseProgramRunner(nullptr);
   MultitaskerKind = kNoMultitasker;
   SetCommandLine({});

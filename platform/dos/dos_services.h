@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/dos/program_runner.h"
+#include "platform/pc/program_runner.h"
 
 namespace platform {
 
@@ -20,9 +20,9 @@ int ChangeDirectory(const std::string& path);
 // The command interpreter: COMSPEC, else SHELL, else /bin/sh.
 std::string CommandInterpreter();
 
-// Runs a program with an empty command tail and waits for it: the host's
-// runner unless a test installed another.
+// Runs a program with an empty command tail and waits for it, through the
+// runner installed: the host's in the door, a recording one in tests.
 ProgramRunner& TheProgramRunner();
-void UseProgramRunner(ProgramRunner* runner);  // nullptr: the host's
+void UseProgramRunner(ProgramRunner* runner);
 
 }  // namespace platform

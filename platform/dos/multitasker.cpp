@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/dos/dos_interrupts.h"
+#include "platform/pc/software_interrupts.h"
 
 namespace platform {
 

@@ -1,7 +1,7 @@
 #include "platform/dos/spin_wait.h"
 
-#include "platform/dos/clock.h"
-#include "platform/host/signals.h"
+#include "platform/dos/break_check.h"
+#include "platform/pc/clock.h"
 #include "platform/pc/virtual_pc.h"
 
 namespace platform {

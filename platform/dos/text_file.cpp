@@ -5,12 +5,12 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/dos/break_check.h"
 #include "platform/dos/dos_error.h"
 #include "platform/dos/dos_name.h"
 #include "platform/dos/dos_number.h"
 #include "platform/dos/dos_string.h"
 #include "platform/host/host_files.h"
-#include "platform/host/signals.h"
 #include "platform/host/write_all.h"
 
 namespace platform {

@@ -27,7 +27,7 @@ bool IsSocket(BorrowedFd fd) {
 
 // After a signal the program ends at once: the caller gets only a moment.
 int LastWordsMs() {
-  return EndRequested() ? 200 : kLastWordsMs;
+  return EndSignalled() ? 200 : kLastWordsMs;
 }
 
 bool Readable(BorrowedFd fd) {

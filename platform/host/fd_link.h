@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host/cp437.h"
 #include "platform/host/raw_terminal.h"
 #include "platform/host/telnet.h"
 #include "platform/host/unique_fd.h"
+#include "platform/pc/cp437.h"
 #include "platform/pc/serial_link.h"
 
 namespace platform {

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "platform/host/cp437.h"
+#include "platform/pc/cp437.h"
 
 namespace platform {
 

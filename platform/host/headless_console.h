@@ -7,9 +7,9 @@
 #include <deque>
 #include <string>
 
-#include "platform/dos/console_device.h"
-#include "platform/host/cp437.h"
 #include "platform/host/unique_fd.h"
+#include "platform/pc/console_device.h"
+#include "platform/pc/cp437.h"
 
 namespace platform {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/dos/clock_device.h"
+#include "platform/pc/clock_device.h"
 
 namespace platform {
 

@@ -3,7 +3,7 @@
 // time-slice release is the host's idle wait.
 #pragma once
 
-#include "platform/dos/interrupt_environment.h"
+#include "platform/pc/interrupt_environment.h"
 
 namespace platform {
 

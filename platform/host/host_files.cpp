@@ -130,13 +130,20 @@ void RemoveFile(const std::string& path) {
   ::unlink(path.c_str());
 }
 
-FileLock::FileLock(BorrowedFd fd) : fd_(fd) {
-  while (flock(fd_.get(), LOCK_EX) != 0 && errno == EINTR) {
+bool TryLockFile(BorrowedFd fd) {
+  int result;
+  while ((result = flock(fd.get(), LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
   }
+  return result == 0;
 }
 
-FileLock::~FileLock() {
-  flock(fd_.get(), LOCK_UN);
+void UnlockFile(BorrowedFd fd) {
+  flock(fd.get(), LOCK_UN);
+}
+
+bool IsRegularFile(BorrowedFd fd) {
+  struct stat info {};
+  return fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 std::string HostCurrentDirectory() {

@@ -49,18 +49,12 @@ int CreateFileBeside(const std::string& path, std::string& temp_path, UniqueFd& 
 int ReplaceFile(const std::string& from, const std::string& to);
 void RemoveFile(const std::string& path);
 
-// Holds an advisory lock on the whole file for as long as it lives, so the
-// doors of several nodes take turns.
-class FileLock {
- public:
-  explicit FileLock(BorrowedFd fd);
-  ~FileLock();
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
-
- private:
-  BorrowedFd fd_;
-};
+// An advisory lock on the whole file, so the programs of several nodes take
+// turns: taken at once or not at all (another program holds it).
+bool TryLockFile(BorrowedFd fd);
+void UnlockFile(BorrowedFd fd);
+// True when fd is a regular file (not a FIFO, device or directory).
+bool IsRegularFile(BorrowedFd fd);
 
 std::string HostCurrentDirectory();
 int ChangeHostDirectory(const std::string& path);

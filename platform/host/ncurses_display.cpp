@@ -13,9 +13,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/host/cp437.h"
 #include "platform/host/signals.h"
 #include "platform/host/unique_fd.h"
+#include "platform/pc/cp437.h"
 
 namespace platform {
 namespace {
@@ -84,8 +84,8 @@ int ExtendedKeyFor(int curses_key) {
 
 }  // namespace
 
-// How the terminal shows the PC's 16 colours.
-enum class ColourMode {
+// How the terminal shows the PC's 16 colors.
+enum class ColorMode {
   kSixteen,  // 16 foregrounds, 8 backgrounds: 128 pairs
   kEight,    // 8 and 8 (the Linux console, screen, xterm): bright through bold
   kNone,     // no colour: what has a background shows in reverse video
@@ -96,7 +96,7 @@ struct NcursesDisplay::Terminal {
   FILE* out = nullptr;
   SCREEN* screen = nullptr;
   int fd = -1;
-  ColourMode colours = ColourMode::kNone;
+  ColorMode colors = ColorMode::kNone;
   bool size_told = false;  // the terminal was said to be too small
 };
 
@@ -104,14 +104,14 @@ namespace {
 
 // The pair of a PC foreground and background. With eight colours pair 0,
 // the terminal's own default, is light grey on black, the PC's usual text.
-short PairFor(ColourMode mode, int fg, int bg) {
-  if (mode == ColourMode::kSixteen) return static_cast<short>(1 + bg * 16 + fg);
+short PairFor(ColorMode mode, int fg, int bg) {
+  if (mode == ColorMode::kSixteen) return static_cast<short>(1 + bg * 16 + fg);
   return static_cast<short>(bg * 8 + ((fg & 7) ^ 7));
 }
 
-void InitPairs(ColourMode mode) {
+void InitPairs(ColorMode mode) {
   for (int bg = 0; bg < 8; ++bg) {
-    for (int fg = 0; fg < (mode == ColourMode::kSixteen ? 16 : 8); ++fg) {
+    for (int fg = 0; fg < (mode == ColorMode::kSixteen ? 16 : 8); ++fg) {
       const short pair = PairFor(mode, fg, bg);
       if (pair == 0) continue;
       init_pair(pair, static_cast<short>(kCursesColor[fg & 7] + (fg & 8)), kCursesColor[bg]);
@@ -155,11 +155,11 @@ std::unique_ptr<NcursesDisplay> NcursesDisplay::Open() {
   if (has_colors()) {
     start_color();
     if (COLORS >= 16 && COLOR_PAIRS >= 129) {
-      terminal->colours = ColourMode::kSixteen;
+      terminal->colors = ColorMode::kSixteen;
     } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
-      terminal->colours = ColourMode::kEight;
+      terminal->colors = ColorMode::kEight;
     }
-    if (terminal->colours != ColourMode::kNone) InitPairs(terminal->colours);
+    if (terminal->colors != ColorMode::kNone) InitPairs(terminal->colors);
   }
   std::unique_ptr<NcursesDisplay> display(new NcursesDisplay());
   display->terminal_ = std::move(terminal);
@@ -247,7 +247,7 @@ void NcursesDisplay::Show(const ScreenMemory& screen, int column, int row, bool 
   last_row_ = row;
   last_cursor_visible_ = cursor_visible;
   if (closed_) return;
-  const ColourMode mode = terminal_->colours;
+  const ColorMode mode = terminal_->colors;
   // Which screen row each terminal row shows. A terminal of 25 rows or more
   // shows the screen whole, centred; a shorter one keeps the status bar
   // (rows 24 and 25) at its foot and, above it, the rows around the cursor.
@@ -279,10 +279,10 @@ void NcursesDisplay::Show(const ScreenMemory& screen, int column, int row, bool 
       int fg = attr & 0x0F;
       int bg = (attr >> 4) & 7;
       attr_t attrs = A_NORMAL;
-      if (mode != ColourMode::kSixteen && (fg & 8)) attrs |= A_BOLD;
+      if (mode != ColorMode::kSixteen && (fg & 8)) attrs |= A_BOLD;
       if (attr & 0x80) attrs |= A_BLINK;
-      if (mode == ColourMode::kNone && bg != 0) attrs |= A_REVERSE;  // the bar, the answer field
-      const short pair = mode == ColourMode::kNone ? 0 : PairFor(mode, fg, bg);
+      if (mode == ColorMode::kNone && bg != 0) attrs |= A_REVERSE;  // the bar, the answer field
+      const short pair = mode == ColorMode::kNone ? 0 : PairFor(mode, fg, bg);
       wchar_t glyph[2] = {static_cast<wchar_t>(Cp437ToUnicode(screen.Char(x, y))), 0};
       cchar_t cell;
       setcchar(&cell, glyph, attrs, pair, nullptr);
@@ -334,7 +334,7 @@ void NcursesDisplay::Close(const ScreenMemory& screen) {
 }
 
 void NcursesDisplay::PrintScreenToTerminal(const ScreenMemory& screen, int up_to_row) {
-  // The rows that hold anything but blanks on black, in their colours.
+  // The rows that hold anything but blanks on black, in their colors.
   int last_row = 0;
   for (int y = 1; y <= up_to_row; ++y) {
     for (int x = 1; x <= kScreenColumns; ++x) {

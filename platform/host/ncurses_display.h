@@ -7,7 +7,7 @@
 #include <deque>
 #include <memory>
 
-#include "platform/dos/console_device.h"
+#include "platform/pc/console_device.h"
 
 namespace platform {
 

@@ -2,8 +2,8 @@
 // waits for its child.
 #pragma once
 
-#include "platform/dos/program_runner.h"
 #include "platform/host/unique_fd.h"
+#include "platform/pc/program_runner.h"
 
 namespace platform {
 

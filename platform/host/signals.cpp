@@ -2,20 +2,20 @@
 
 #include <csignal>
 
-#include "platform/dos/program_end.h"
-
 namespace platform {
 namespace {
 
 volatile std::sig_atomic_t break_pending = 0;
 volatile std::sig_atomic_t termination_pending = 0;
 volatile std::sig_atomic_t end_requested = 0;
+volatile std::sig_atomic_t hang_up = 0;
 
 extern "C" void OnBreakSignal(int) {
   break_pending = 1;
   end_requested = 1;
 }
-extern "C" void OnTerminationSignal(int) {
+extern "C" void OnTerminationSignal(int signal_number) {
+  if (signal_number == SIGHUP) hang_up = 1;
   termination_pending = 1;
   end_requested = 1;
 }
@@ -34,7 +34,6 @@ void InstallSignalHandlers() {
   Install(SIGTERM, OnTerminationSignal);
   Install(SIGHUP, OnTerminationSignal);
   Install(SIGPIPE, SIG_IGN);
-  // A file-size limit is a write that fails, as a full disk is.
   Install(SIGXFSZ, SIG_IGN);
 }
 
@@ -43,26 +42,31 @@ void RaiseBreak() {
   end_requested = 1;
 }
 
-bool EndRequested() {
-  return end_requested != 0;
-}
-
-void CheckPendingSignals() {
-  if (ExitStepRunning()) return;
+PendingSignal TakePendingSignal() {
   if (break_pending) {
     break_pending = 0;
-    EndProgram(kBreakExitCode);
+    return PendingSignal::kBreak;
   }
   if (termination_pending) {
     termination_pending = 0;
-    EndProgram(0);
+    return PendingSignal::kTermination;
   }
+  return PendingSignal::kNone;
+}
+
+bool EndSignalled() {
+  return end_requested != 0;
+}
+
+bool HangUpSignalled() {
+  return hang_up != 0;
 }
 
 void ClearPendingSignals() {
   break_pending = 0;
   termination_pending = 0;
   end_requested = 0;
+  hang_up = 0;
 }
 
 }  // namespace platform

@@ -1,26 +1,27 @@
-// Host signals as the door sees them: SIGINT is the sysop's Ctrl-Break,
+// Host signals as the programs see them: SIGINT is the sysop's Ctrl-Break,
 // SIGTERM and SIGHUP ask for a clean end, SIGPIPE is ignored (a broken link
-// reads as a lost carrier instead).
+// reads as a lost carrier instead) and SIGXFSZ too (a write past the file
+// size limit fails as on a full disk). The handlers only note what came;
+// the DOS layer's checks act on it.
 #pragma once
 
 namespace platform {
-
-inline constexpr int kBreakExitCode = 255;
 
 void InstallSignalHandlers();
 
 // Marks a Ctrl-Break typed at the sysop's keyboard.
 void RaiseBreak();
 
-// Ends the program when a break (exit code 255) or a termination signal
-// (exit code 0) is pending. Called at the start of every console operation
-// and at every wait. Does nothing while the exit step runs.
-void CheckPendingSignals();
+enum class PendingSignal { kNone, kBreak, kTermination };
+// The signal waiting to be acted on (a break before a termination), taken.
+PendingSignal TakePendingSignal();
 
 // True once a break or a termination has asked the program to end, even
-// after it was taken: the waits on the caller give up, so the exit step
-// runs at once however the caller stalls.
-bool EndRequested();
+// after it was taken.
+bool EndSignalled();
+// True once SIGHUP came: whoever sent it (the board, a pty's close) says
+// the caller is gone.
+bool HangUpSignalled();
 
 // Forgets pending signals (for tests that run whole programs in-process).
 void ClearPendingSignals();

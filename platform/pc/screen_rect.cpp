@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "platform/dos/console.h"
 #include "platform/pc/port_bus.h"
+#include "platform/pc/video_adapter.h"
 #include "platform/pc/video_bios.h"
 #include "platform/pc/virtual_pc.h"
 
@@ -14,16 +14,16 @@ namespace {
 // The text memory at a segment: the screen when the adapter has its memory
 // there, nothing otherwise.
 std::uint8_t* TextMemoryAt(std::uint16_t segment) {
-  Console& console = TheConsole();
-  std::uint16_t adapter = console.StartupVideoMode() == 7 ? kMonoTextSegment : kColorTextSegment;
-  return segment == adapter ? console.Screen().bytes.data() : nullptr;
+  VideoAdapter& video = TheVideoAdapter();
+  std::uint16_t adapter = video.startup_mode == 7 ? kMonoTextSegment : kColorTextSegment;
+  return segment == adapter ? video.memory.bytes.data() : nullptr;
 }
 
 // On a CGA a copy during the display causes snow: wait for the vertical
 // retrace and blank the display around it.
 template <typename Copy>
 void WithoutSnow(Copy copy) {
-  if (!TheConsole().SnowCheck()) return copy();
+  if (!TheVideoAdapter().snow_check) return copy();
   ThePc();  // the CGA sits on the bus once the machine is built
   while ((PortIn(0x3DA) & 0x08) == 0) {
   }
@@ -56,7 +56,7 @@ void RestoreScreenRect(int x1, int y1, int x2, int y2, const std::uint8_t* buffe
     for (int y = y1; y <= y2; ++y, buffer += row_bytes) {
       std::memcpy(memory + (y - 1) * 160 + (x1 - 1) * 2, buffer, row_bytes);
     }
-    ++TheConsole().Screen().generation;
+    ++TheVideoAdapter().memory.generation;
   });
 }
 

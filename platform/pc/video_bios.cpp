@@ -1,15 +1,15 @@
 #include "platform/pc/video_bios.h"
 
-#include "platform/dos/console.h"
+#include "platform/pc/video_adapter.h"
 
 namespace platform {
 
 std::uint16_t BiosReadCursorShape() {
-  return TheConsole().CursorShape();
+  return TheVideoAdapter().cursor_shape;
 }
 
 void BiosSetCursorShape(std::uint16_t shape) {
-  TheConsole().SetCursorShape(shape);
+  TheVideoAdapter().cursor_shape = shape;
 }
 
 // 80 x 25 colour text, video on, blink on.

@@ -1,6 +1,6 @@
 #include "platform/pc/virtual_pc.h"
 
-#include "platform/dos/clock.h"
+#include "platform/pc/clock.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/port_bus.h"
 

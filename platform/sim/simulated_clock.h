@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/dos/clock_device.h"
+#include "platform/pc/clock_device.h"
 
 namespace platform {
 

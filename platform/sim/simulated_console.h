@@ -5,7 +5,7 @@
 #include <deque>
 #include <string_view>
 
-#include "platform/dos/console_device.h"
+#include "platform/pc/console_device.h"
 #include "platform/sim/simulated_clock.h"
 
 namespace platform {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos/dos_interrupts.h"
+#include "platform/pc/software_interrupts.h"
 #include "platform/sim/simulated_clock.h"
 
 namespace platform {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "comm/uart.h"
-#include "platform/pc/link_factory.h"
 #include "platform/pc/virtual_pc.h"
 #include "session/door_session.h"
 #include "support/door_fixture.h"
@@ -17,7 +16,7 @@ class ModemTest : public testing_support::DoorFixture {
   void OpenRemote(std::int32_t rate = 38400) {
     DoorSession.BaudRate = rate;
     std::string error;
-    ASSERT_TRUE(platform::PrepareComPort(1, 4, &error));
+    ASSERT_TRUE(ports_.Connect(1, 4, &error));
     comm::ComOpen(1);
   }
   double SecondsSince(std::uint64_t start) {

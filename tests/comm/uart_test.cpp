@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/pc/interrupts.h"
-#include "platform/pc/link_factory.h"
 #include "platform/pc/port_bus.h"
 #include "platform/pc/virtual_pc.h"
 #include "session/door_session.h"
@@ -20,7 +19,7 @@ class UartTest : public testing_support::DoorFixture {
     session::DoorSession.ComIrq = static_cast<std::int16_t>(irq_override);
     const int irq = irq_override != 0 ? irq_override : platform::kComStandardIrq[port - 1];
     std::string error;
-    ASSERT_TRUE(platform::PrepareComPort(port, irq, &error));
+    ASSERT_TRUE(ports_.Connect(port, irq, &error));
     comm::ComOpen(static_cast<std::int16_t>(port));
     ASSERT_TRUE(comm::ComPortOpen());
   }

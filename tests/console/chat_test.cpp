@@ -7,8 +7,7 @@
 #include "comm/uart.h"
 #include "console/status_bar.h"
 #include "console/sysop_keys.h"
-#include "platform/host/cp437.h"
-#include "platform/pc/link_factory.h"
+#include "platform/pc/cp437.h"
 #include "session/door_session.h"
 #include "support/door_fixture.h"
 #include "support/vterm_reference.h"
@@ -32,7 +31,7 @@ class ChatTest : public testing_support::DoorFixture {
     DoorSession.LogonTime = {12, 0, 0};
     DoorSession.BaudRate = 38400;
     std::string error;
-    EXPECT_TRUE(platform::PrepareComPort(1, 4, &error));
+    EXPECT_TRUE(ports_.Connect(1, 4, &error));
     comm::ComOpen(1);
     // Alt-D in the middle of chat is the test's window on both screens.
     runner_.while_running = [this] {

@@ -10,7 +10,6 @@
 #include "console/dos_shell.h"
 #include "console/status_bar.h"
 #include "platform/dos/dos_services.h"
-#include "platform/pc/link_factory.h"
 #include "platform/pc/screen_rect.h"
 #include "session/door_session.h"
 #include "support/door_fixture.h"
@@ -31,7 +30,7 @@ class SysopKeysTest : public testing_support::DoorFixture {
     DoorSession.BaudRate = 38400;
     DoorSession.AnsiGraphics = ansi;
     std::string error;
-    ASSERT_TRUE(platform::PrepareComPort(1, 4, &error));
+    ASSERT_TRUE(ports_.Connect(1, 4, &error));
     comm::ComOpen(1);
   }
 };
@@ -80,7 +79,7 @@ TEST_F(SysopKeysTest, F10DoesNothingWhileInChat) {
   EXPECT_EQ(console::SysopKey(), 0);
 }
 
-TEST_F(SysopKeysTest, ResendScreenSendsRowsOneTo23WithColourChanges) {
+TEST_F(SysopKeysTest, ResendScreenSendsRowsOneTo23WithColorChanges) {
   GoRemote();
   console::ScreenImage image{};
   for (int cell = 0; cell < 2000; ++cell) {
@@ -89,12 +88,12 @@ TEST_F(SysopKeysTest, ResendScreenSendsRowsOneTo23WithColourChanges) {
   }
   console::ResendScreen(image);
   const std::string sent = link()->TakeSent();
-  const std::string colour = "\x1B[0;1;33;44m";
+  const std::string color = "\x1B[0;1;33;44m";
   // Each row starts at its own place, so a wider terminal shows it right.
   std::size_t places = 0;
   for (int row = 1; row <= 23; ++row) places += ("\x1B[" + std::to_string(row) + ";1H").size();
-  EXPECT_EQ(sent.size(), 1838u + colour.size() + places);  // no sequence before a first cell of 0
-  EXPECT_EQ(sent.find(colour), 6 + 80 + 6 + 5u);
+  EXPECT_EQ(sent.size(), 1838u + color.size() + places);  // no sequence before a first cell of 0
+  EXPECT_EQ(sent.find(color), 6 + 80 + 6 + 5u);
   EXPECT_EQ(sent.find("\x1B[23;1H"), sent.size() - 78 - 7);
   EXPECT_EQ(sent.back(), static_cast<char>('A' + (22 * 80 + 77) % 26));  // row 23 stops at 78
 

@@ -13,8 +13,9 @@
 #include "console/sysop_keys.h"
 #include "door/answer_log.h"
 #include "door/door_main.h"
-#include "door/journal.h"
 #include "door/product.h"
+#include "launch/journal.h"
+#include "platform/host/host_clock.h"
 #include "session/outcome.h"
 #include "support/door_fixture.h"
 #include "support/vterm_reference.h"
@@ -47,7 +48,7 @@ class DoorSessionTest : public testing_support::DoorFixture {
     WriteConfig();
     keyboard_.Type("Bob Local\r" + keys);
     SetCommandLine({"door.cfg", "/L"});
-    return Run(door::DoorMain);
+    return Run([this] { door::DoorMain(DoorOptions()); });
   }
   // A remote caller, Jane Caller of Springfield, sending these bytes.
   int RunRemote(const std::string& caller_bytes, bool ansi = true) {
@@ -55,7 +56,7 @@ class DoorSessionTest : public testing_support::DoorFixture {
     WriteRemoteDropFile(38400, ansi);
     link()->CallerSends(caller_bytes);
     SetCommandLine({"door.cfg"});
-    return Run(door::DoorMain);
+    return Run([this] { door::DoorMain(DoorOptions()); });
   }
   std::string Log() { return dir_.Read("QUORVEL.LOG"); }
 };
@@ -206,7 +207,7 @@ TEST_F(DoorSessionTest, TheSysopEndsTheDoorWithF9) {
   keyboard_.Type("Bob Local\r");
   keyboard_.PressExtended(0x43);
   SetCommandLine({"door.cfg", "/L"});
-  EXPECT_EQ(Run(door::DoorMain), 0);
+  EXPECT_EQ(Run([this] { door::DoorMain(DoorOptions()); }), 0);
   EXPECT_EQ(Log(), kBannerLine);
   EXPECT_EQ(ScreenRow(24), "");  // the exit cleared the bar
 }
@@ -230,7 +231,7 @@ TEST_F(DoorSessionTest, DropFileFieldsCannotBreakTheLog) {
              "60\r\nGR\r\n");
   SetCommandLine({"door.cfg"});
   link()->CallerSends("YES\r");
-  ASSERT_EQ(Run(door::DoorMain), 0);
+  ASSERT_EQ(Run([this] { door::DoorMain(DoorOptions()); }), 0);
   const std::string record = AgreedRecord("Jane [2J Caller", "Spring  field");
   EXPECT_EQ(Log(), kBannerLine + record);
   comm::ResetComDriver();
@@ -238,14 +239,14 @@ TEST_F(DoorSessionTest, DropFileFieldsCannotBreakTheLog) {
   next_link_ = std::make_unique<platform::TestLink>();  // the next run's caller
   link_ = next_link_.get();
   link()->CallerSends("YES\r");
-  ASSERT_EQ(Run(door::DoorMain), 0);
+  ASSERT_EQ(Run([this] { door::DoorMain(DoorOptions()); }), 0);
   EXPECT_EQ(Log(), kBannerLine + record + kBannerLine + record);
 }
 
 // The journal's fields, quoted as CSV wants them, and its outcome for the
 // ends that only the simulated clock reaches.
 TEST_F(DoorSessionTest, JournalLinesAndTheEndsTheyRecord) {
-  door::JournalEntry entry;
+  launch::JournalEntry entry;
   entry.start = "2026-12-22T13:05:09+01:00";
   entry.seconds = 42;
   entry.node = 3;
@@ -256,9 +257,28 @@ TEST_F(DoorSessionTest, JournalLinesAndTheEndsTheyRecord) {
   entry.bbs_type = "GAP";
   entry.outcome = "agreed";
   entry.answer = "yes";
-  EXPECT_EQ(door::JournalLine(entry),
+  EXPECT_EQ(launch::JournalLine(entry),
             "2026-12-22T13:05:09+01:00,42,3,\"O'Brien, \"\"Pat\"\"\",,Dublin\u00A3,10,2400,GAP,"
-            "agreed,yes");
+            "agreed,yes,");
+  // What a spreadsheet would run is shown as text; nothing else changes.
+  const struct {
+    const char* name;
+    const char* field;
+  } formulas[] = {
+      {"=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
+      {"+1+1", "\"'+1+1\""},
+      {"-2", "\"'-2\""},
+      {"@SUM(A1)", "\"'@SUM(A1)\""},
+      {"Jo-Ann =1", "Jo-Ann =1"},
+  };
+  for (const auto& formula : formulas) {
+    entry.user = formula.name;
+    entry.message = formula.name;
+    const std::string line = launch::JournalLine(entry);
+    EXPECT_EQ(line.substr(31, std::string(formula.field).size()), formula.field) << formula.name;
+    EXPECT_EQ(line.substr(line.size() - std::string(formula.field).size()), formula.field)
+        << formula.name;
+  }
 
   struct End {
     const char* name;
@@ -285,7 +305,7 @@ TEST_F(DoorSessionTest, JournalLinesAndTheEndsTheyRecord) {
     keyboard_.Type("Bob Local\r");
     SetCommandLine({"door.cfg", "/L"});
     end.act();
-    Run(door::DoorMain);
+    Run([this] { door::DoorMain(DoorOptions()); });
     EXPECT_EQ(session::NotedOutcome(), end.outcome);
     clock_.SetStepPerRead(100);
   }
@@ -323,7 +343,7 @@ TEST_F(DoorSessionTest, WhileOutputWaitsF9AndTheTimeLimitStillEndTheDoor) {
     link()->CallerSends("\x13");  // XOFF, and nothing more
     SetCommandLine({"door.cfg"});
     const std::uint64_t start = clock_.MonotonicMicros();
-    EXPECT_EQ(Run(door::DoorMain), 0);
+    EXPECT_EQ(Run([this] { door::DoorMain(DoorOptions()); }), 0);
     EXPECT_EQ(session::NotedOutcome(), c.outcome);
     EXPECT_LT(clock_.MonotonicMicros() - start, 100'000'000u);  // well before the stall
     EXPECT_EQ(Log(), kBannerLine);
@@ -400,6 +420,7 @@ TEST_F(DoorSessionTest, LfOnlyFilesShowLikeTheirCrLfTwins) {
 
 TEST(AnswerLogTest, DoorsOnSeveralNodesNeverInterleaveRecords) {
   testing_support::TempDir dir;
+  platform::UseClock(&platform::HostClock());  // the lock's wait, while another node writes
   constexpr int kDoors = 8, kRecords = 200;
   for (int d = 0; d < kDoors; ++d) {
     if (fork() == 0) {

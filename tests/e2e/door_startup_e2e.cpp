@@ -1,8 +1,10 @@
 // The built door started by hand in a terminal: start-up errors stay
 // readable after it ends, and a local logon asks for the name.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 
@@ -59,7 +61,11 @@ TEST(DoorStartupE2E, HelpVersionAndBadOptions) {
   const Case cases[] = {
       {{QUORVEL_BINARY, "--help"}, 0, "Usage: quorvel CONFIG [/L | IRQ] [--OPTION ...]\n", ""},
       {{QUORVEL_BINARY, "-h"}, 0, "Usage: quorvel CONFIG", ""},
-      {{QUORVEL_BINARY, "--version"}, 0, "Quorvel V1.0 by the Quorvel developers", ""},
+      {{QUORVEL_BINARY, "--version"},
+       0,
+       "quorvel 1.0.0\nCopyright (C) 2026 The Quorvel developers\n",
+       ""},
+      {{QUORVEL_BINARY, "--vers"}, 0, "quorvel 1.0.0\n", ""},
       {{QUORVEL_BINARY},
        1,
        "",
@@ -73,8 +79,25 @@ TEST(DoorStartupE2E, HelpVersionAndBadOptions) {
       {{QUORVEL_BINARY, "door.cfg", "--com=listen:0"}, 1, "", "Option --com takes"},
       {{QUORVEL_BINARY, "door.cfg", "--local=tv"}, 1, "", "Option --local takes tty or none"},
       {{QUORVEL_BINARY, "door.cfg", "--node=x"}, 1, "", "Option --node takes a node number"},
+      // The value as the next word, abbreviations, and the end of the options.
+      {{QUORVEL_BINARY, "door.cfg", "--nod", "x"}, 1, "", "Option --node takes a node number"},
+      {{QUORVEL_BINARY, "door.cfg", "--lo=x"},
+       1,
+       "",
+       "\u25A0 ERROR: Option '--lo=x' is ambiguous!"},
+      {{QUORVEL_BINARY, "door.cfg", "--log"}, 1, "", "\u25A0 ERROR: Option --log takes a value!"},
+      {{QUORVEL_BINARY, "door.cfg", "--telnet=yes"},
+       1,
+       "",
+       "\u25A0 ERROR: Option --telnet takes no value!"},
+      {{QUORVEL_BINARY, "door.cfg", "--colour"}, 1, "", "\u25A0 ERROR: Unknown option '--colour'!"},
+      {{QUORVEL_BINARY, "door.cfg", "-x"}, 1, "", "\u25A0 ERROR: Unknown option '-x'!"},
+      {{QUORVEL_BINARY, "--", "--help"}, 1, "", "\u25A0 ERROR: Unable to open file '--help'!"},
       {{RODAZ_BINARY, "--help"}, 0, "Usage: rodaz\n", ""},
-      {{RODAZ_BINARY, "--version"}, 0, "Rodaz! V1.0 For Use With Quorvel V1.0!\n", ""},
+      {{RODAZ_BINARY, "--version"},
+       0,
+       "rodaz 1.0.0\nCopyright (C) 2026 The Quorvel developers\n",
+       ""},
       {{RODAZ_BINARY}, 1, "", "rodaz: the wizard needs a terminal"},
   };
   TempDir dir;
@@ -90,6 +113,15 @@ TEST(DoorStartupE2E, HelpVersionAndBadOptions) {
       EXPECT_EQ(result.out, "");
     }
     EXPECT_NE(result.err.find(c.err_has), std::string::npos) << result.err;
+  }
+}
+
+// --help and --version say so when their text cannot be written.
+TEST(DoorStartupE2E, HelpAndVersionOnAFullDiskFail) {
+  for (const char* command : {QUORVEL_BINARY " --help", QUORVEL_BINARY " --version",
+                              RODAZ_BINARY " --help", RODAZ_BINARY " --version"}) {
+    const int status = std::system((std::string(command) + " >/dev/full").c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << command;
   }
 }
 

@@ -114,7 +114,7 @@ TEST(LocalShellE2E, TheShellHasTheTerminalUntilExit) {
   setenv("COMSPEC", "/bin/true", 1);
 }
 
-// The sysop's display on the terminals sysops have: 16 colours, 8 colours
+// The sysop's display on the terminals sysops have: 16 colors, 8 colours
 // (the Linux console), none (vt100: reverse video keeps the status bar and
 // the answer field in sight); and on 80x24, the most common size, the status
 // bar's second row stays in view.
@@ -139,7 +139,7 @@ TEST(SysopDisplayE2E, TheStatusBarShowsOnEveryTerminal) {
       return terminal.Row(second_row).find("[HOME] For Help") != std::string::npos;
     })) << terminal.ScreenText();
     EXPECT_NE(terminal.Row(second_row - 1).find("Sam Sysop"), std::string::npos);
-    const PtyTerminal::Colours bar = terminal.CellColours(2, second_row - 1);
+    const PtyTerminal::Colors bar = terminal.CellColors(2, second_row - 1);
     if (std::string(c.term) == "vt100") {
       EXPECT_TRUE(bar.reverse);
     } else {

@@ -12,7 +12,7 @@
 #include <cerrno>
 #include <stdexcept>
 
-#include "platform/host/cp437.h"
+#include "platform/pc/cp437.h"
 #include "support/run_program.h"
 
 namespace testing_support {
@@ -114,14 +114,14 @@ bool PtyTerminal::WaitForText(std::string_view utf8, int timeout_ms) {
   return WaitUntil([&] { return ScreenText().find(utf8) != std::string::npos; }, timeout_ms);
 }
 
-PtyTerminal::Colours PtyTerminal::CellColours(int column, int row) const {
+PtyTerminal::Colors PtyTerminal::CellColors(int column, int row) const {
   VTermScreenCell cell{};
   vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
   auto index = [](const VTermColor& c, bool is_default) {
     return !is_default && VTERM_COLOR_IS_INDEXED(&c) ? c.indexed.idx : -1;
   };
-  return Colours{index(cell.fg, VTERM_COLOR_IS_DEFAULT_FG(&cell.fg)),
-                 index(cell.bg, VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)), cell.attrs.reverse != 0};
+  return Colors{index(cell.fg, VTERM_COLOR_IS_DEFAULT_FG(&cell.fg)),
+                index(cell.bg, VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)), cell.attrs.reverse != 0};
 }
 
 std::string PtyTerminal::Row(int row) const {

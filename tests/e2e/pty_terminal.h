@@ -40,11 +40,11 @@ class PtyTerminal {
 
   // A cell's colours as ANSI palette indexes (-1: the terminal's default)
   // and whether it shows in reverse video.
-  struct Colours {
+  struct Colors {
     int foreground, background;
     bool reverse;
   };
-  Colours CellColours(int column, int row) const;
+  Colors CellColors(int column, int row) const;
 
   // A screen row (1-based) as UTF-8, trailing blanks trimmed.
   std::string Row(int row) const;

@@ -360,9 +360,9 @@ TEST_F(StressE2E, OneConfigurationForEveryNode) {
   const std::string journal = dir_.Read("logs/journal.csv");
   EXPECT_EQ(journal.rfind("start,seconds,node,user,", 0), 0u) << journal;
   EXPECT_NE(journal.find(",1,Jane Caller,"), std::string::npos) << journal;
-  EXPECT_NE(journal.find(",GAP,agreed,YES\r\n"), std::string::npos) << journal;
+  EXPECT_NE(journal.find(",GAP,agreed,YES,\r\n"), std::string::npos) << journal;
   EXPECT_NE(journal.find(",2,Hank Hangup,"), std::string::npos) << journal;
-  EXPECT_NE(journal.find(",GAP,hung-up,\r\n"), std::string::npos) << journal;
+  EXPECT_NE(journal.find(",GAP,hung-up,,\r\n"), std::string::npos) << journal;
 }
 
 // The journal's line for each way a run ends.
@@ -372,16 +372,17 @@ TEST_F(StressE2E, TheJournalSaysHowEachRunEnded) {
     std::function<void(int caller, RemoteDoor& door)> act;
   };
   const End ends[] = {
-      {"agreed,YES", [](int caller, RemoteDoor&) { Send(caller, "YES\r"); }},
-      {"refused,NO!",
+      {"agreed,YES,", [](int caller, RemoteDoor&) { Send(caller, "YES\r"); }},
+      {"refused,NO!,",
        [](int caller, RemoteDoor&) {
          Send(caller, "NO!\r");
          ReadUntil(caller, "Press any key...", 5000);
          Send(caller, " ");
        }},
-      {"hung-up,", [](int caller, RemoteDoor&) { shutdown(caller, SHUT_RDWR); }},
-      {"signal,", [](int, RemoteDoor& door) { door.Signal(SIGTERM); }},
-      {"break,", [](int, RemoteDoor& door) { door.Signal(SIGINT); }},  // the sysop's Ctrl-Break
+      {"hung-up,,", [](int caller, RemoteDoor&) { shutdown(caller, SHUT_RDWR); }},
+      {"signal,,", [](int, RemoteDoor& door) { door.Signal(SIGTERM); }},
+      {"hung-up,,", [](int, RemoteDoor& door) { door.Signal(SIGHUP); }},  // whoever sends it
+      {"break,,", [](int, RemoteDoor& door) { door.Signal(SIGINT); }},    // the sysop's Ctrl-Break
   };
   for (const End& end : ends) {
     SCOPED_TRACE(end.outcome);
@@ -393,7 +394,7 @@ TEST_F(StressE2E, TheJournalSaysHowEachRunEnded) {
     close(pair[1]);
     ReadUntil(pair[0], kField, 5000);
     end.act(pair[0], door);
-    EXPECT_EQ(door.WaitExit(5000), std::string(end.outcome) == "break," ? 255 : 0);
+    EXPECT_EQ(door.WaitExit(5000), std::string(end.outcome) == "break,," ? 255 : 0);
     close(pair[0]);
     const std::string journal = dir_.Read("journal.csv");
     const std::size_t line = journal.find("\r\n") + 2;

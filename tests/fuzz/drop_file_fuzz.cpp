@@ -7,10 +7,10 @@
 #include <fstream>
 #include <string>
 
-#include "platform/dos/clock.h"
 #include "platform/dos/command_line.h"
 #include "platform/dos/console.h"
 #include "platform/dos/program_end.h"
+#include "platform/pc/clock.h"
 #include "platform/sim/simulated_clock.h"
 #include "platform/sim/simulated_console.h"
 #include "session/door_session.h"

@@ -4,6 +4,7 @@
 
 #include "platform/dos/console.h"
 #include "session/door_session.h"
+#include "session/session_report.h"
 #include "session/startup_error.h"
 #include "support/door_fixture.h"
 
@@ -13,12 +14,15 @@ using session::DoorSession;
 
 class DoorStartTest : public testing_support::DoorFixture {
  protected:
-  int StartWith(std::vector<std::string> params, const std::string& name = "John Doe\r") {
+  int StartWith(std::vector<std::string> params, const std::string& name = "John Doe\r",
+                std::function<int()> check = nullptr) {
     dir_.Write("door.cfg", "GAP\r\n.\r\nBBS\r\nSysop\r\n0\r\n");
     dir_.Write("DOOR.SYS", "COM0:\r\n2400\r\n");
     keyboard_.Type(name);
     SetCommandLine(std::move(params));
-    return Run([] { session::DoorStart(); });
+    session::StartOptions options = StartOptions();
+    options.check = std::move(check);
+    return Run([&] { session::DoorStart(options); });
   }
 
   void ExpectStatusRowsCleared() {
@@ -61,7 +65,7 @@ TEST_F(DoorStartTest, LocalLogonPreparesTheScreen) {
   keyboard_.Type("Mary\r");
   SetCommandLine({"door.cfg", "/L"});
   EXPECT_EQ(Run([&] {
-              session::DoorStart();
+              session::DoorStart(StartOptions());
               platform::Console& console = platform::TheConsole();
               for (int row = 1; row <= 23; ++row) EXPECT_EQ(ScreenRow(row), "");
               EXPECT_EQ(ScreenRow(24).substr(0, 5), " Mary");  // the first status bar
@@ -124,7 +128,7 @@ TEST_F(DoorStartTest, MinutesOnFollowTimeThatPassedNotTheClockFace) {
   dir_.Write("door.cfg", "GAP\r\n.\r\nBBS\r\nSysop\r\n0\r\n");
   keyboard_.Type("Mary\r");
   EXPECT_EQ(Run([&] {
-              session::DoorStart();
+              session::DoorStart(StartOptions());
               clock_.SetTime(1, 30, 0);  // an hour back
               EXPECT_EQ(session::MinutesOn(), 0);
               EXPECT_EQ(session::MinutesLeft(), 60);
@@ -136,10 +140,14 @@ TEST_F(DoorStartTest, MinutesOnFollowTimeThatPassedNotTheClockFace) {
 }
 
 TEST_F(DoorStartTest, CheckModeReportsAndEnds) {
-  session::SetStartMode(session::StartMode::kCheck);
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(StartWith({"door.cfg", "/L", "ignored"}, "Ann Lee\r"), 0);
-  std::string report = testing::internal::GetCapturedStdout();
+  std::string report;
+  EXPECT_EQ(StartWith({"door.cfg", "/L", "ignored"}, "Ann Lee\r",
+                      [&] {
+                        report = session::SessionReport();
+                        return 3;
+                      }),
+            3);
+  EXPECT_FALSE(session::DoorStarted());
   EXPECT_EQ(report,
             "UserName=Ann Lee\nFirstName=Ann\nLocation=\nPhoneNumber=\nAnsiGraphics=true\n"
             "SecurityLevel=0\nBaudRate=0\nMinutesAllowed=60\nBbsName=BBS\nSysopName=Sysop\n"

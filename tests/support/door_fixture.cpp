@@ -1,20 +1,18 @@
 #include "support/door_fixture.h"
 
-#include "comm/uart.h"
-#include "console/chat.h"
-#include "console/status_bar.h"
+#include "comm/comm_reset.h"
+#include "console/console_reset.h"
 #include "platform/dos/command_line.h"
 #include "platform/dos/console.h"
 #include "platform/dos/dos_reset.h"
 #include "platform/dos/program_end.h"
 #include "platform/host/host_reset.h"
-#include "platform/pc/link_factory.h"
+#include "platform/pc/clock.h"
+#include "platform/pc/pc_reset.h"
+#include "platform/pc/software_interrupts.h"
 #include "platform/pc/virtual_pc.h"
-#include "session/door_session.h"
-#include "session/door_start.h"
-#include "session/drop_files.h"
-#include "session/outcome.h"
-#include "term/local_ansi.h"
+#include "session/session_reset.h"
+#include "term/term_reset.h"
 
 namespace testing_support {
 
@@ -22,21 +20,24 @@ namespace {
 
 // Every layer back to its start, so no state of one test reaches the next.
 void ResetAllLayers() {
-  platform::ResetVirtualPc();
+  platform::ResetPcLayer();
   platform::ResetDosLayer();
   platform::ResetHostLayer();
-  comm::ResetComDriver();
-  console::ResetStatusBar();
-  console::InChat = false;
-  term::ResetLocalAnsi();
-  session::Door32CommHandle = -1;
-  session::Door32HandleGiven = false;
-  session::ResetDoorSession();
-  session::ResetOutcome();
-  session::SetStartMode(session::StartMode::kRun);
+  comm::ResetComm();
+  console::ResetConsole();
+  term::ResetTerm();
+  session::ResetSession();
 }
 
 }  // namespace
+
+bool DoorFixture::TestPorts::Connect(int port, int irq, std::string*) {
+  if (platform::ComLink(port) != nullptr) return true;  // a link a test connected itself
+  if (!fixture.next_link_) fixture.next_link_ = std::make_unique<platform::TestLink>();
+  fixture.link_ = fixture.next_link_.get();
+  platform::ConnectComPort(port, irq, std::move(fixture.next_link_));
+  return true;
+}
 
 DoorFixture::DoorFixture() {
   ResetAllLayers();
@@ -49,17 +50,23 @@ DoorFixture::DoorFixture() {
   // have the caller's keys ready.
   next_link_ = std::make_unique<platform::TestLink>();
   link_ = next_link_.get();
-  platform::SetLinkFactory([this](int, std::string*) -> std::unique_ptr<platform::SerialLink> {
-    if (!next_link_) next_link_ = std::make_unique<platform::TestLink>();
-    link_ = next_link_.get();
-    return std::move(next_link_);
-  });
   platform::TheConsole().Reset(&keyboard_);
 }
 
 DoorFixture::~DoorFixture() {
-  platform::SetLinkFactory(nullptr);
   ResetAllLayers();
+}
+
+session::StartOptions DoorFixture::StartOptions() {
+  session::StartOptions options;
+  options.ports = &ports_;
+  return options;
+}
+
+door::DoorOptions DoorFixture::DoorOptions() {
+  door::DoorOptions options;
+  options.start = StartOptions();
+  return options;
 }
 
 void DoorFixture::WriteRemoteDropFile(std::int32_t rate, bool ansi) {

@@ -8,14 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos/clock.h"
+#include "door/door_main.h"
 #include "platform/dos/console.h"
 #include "platform/dos/dos_services.h"
+#include "platform/pc/clock.h"
 #include "platform/pc/virtual_pc.h"
 #include "platform/sim/simulated_clock.h"
 #include "platform/sim/simulated_console.h"
 #include "platform/sim/simulated_environment.h"
 #include "platform/sim/test_link.h"
+#include "session/door_start.h"
 #include "support/temp_dir.h"
 
 namespace testing_support {
@@ -28,6 +30,9 @@ class DoorFixture : public ::testing::Test {
   void SetCommandLine(std::vector<std::string> parameters);
   // Runs body as a program run; returns the exit code.
   int Run(const std::function<void()>& body);
+  // What a start gets in tests: the ports wired to the test's caller.
+  session::StartOptions StartOptions();
+  door::DoorOptions DoorOptions();
 
   // A screen row as text (code page 437 bytes), trailing blanks trimmed.
   std::string ScreenRow(int row) const;
@@ -52,6 +57,14 @@ class DoorFixture : public ::testing::Test {
     }
   };
 
+  // Wires each COM port to the next test link (a port a test connected
+  // itself stays as it is).
+  struct TestPorts : session::PortWiring {
+    explicit TestPorts(DoorFixture& f) : fixture(f) {}
+    bool Connect(int port, int irq, std::string* error) override;
+    DoorFixture& fixture;
+  };
+
   platform::SimulatedClock clock_;
   platform::SimulatedConsoleDevice keyboard_{&clock_};
   platform::SimulatedEnvironment environment_{platform::kPlainDos, &clock_};
@@ -59,6 +72,7 @@ class DoorFixture : public ::testing::Test {
   TempDir dir_;
   std::unique_ptr<platform::TestLink> next_link_;
   platform::TestLink* link_ = nullptr;
+  TestPorts ports_{*this};
 };
 
 }  // namespace testing_support

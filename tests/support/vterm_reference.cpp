@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/host/cp437.h"
+#include "platform/pc/cp437.h"
 
 namespace testing_support {
 namespace {
@@ -63,7 +63,7 @@ int Count(const Sequence& seq) {
   return seq.params[0].empty() ? 0 : std::stoi(seq.params[0].substr(0, 6));
 }
 
-bool ColourParamsSupported(const Sequence& seq) {
+bool ColorParamsSupported(const Sequence& seq) {
   if (seq.params.empty()) return false;
   for (const std::string& p : seq.params) {
     if (p.empty() || p.size() > 2) return false;
@@ -159,7 +159,7 @@ std::size_t CommonAnsiPrefix(std::string_view stream, int rows, int columns) {
       bool ok = false;
       switch (seq->final) {
         case 'm':
-          ok = ColourParamsSupported(*seq);
+          ok = ColorParamsSupported(*seq);
           break;
         case 'A':
           ok = Count(*seq) >= 1 && row - Count(*seq) >= 1;

@@ -5,7 +5,6 @@
 #include "comm/uart.h"
 #include "console/sysop_keys.h"
 #include "platform/dos/multitasker.h"
-#include "platform/pc/link_factory.h"
 #include "session/door_session.h"
 #include "support/door_fixture.h"
 
@@ -28,7 +27,7 @@ class DoorInputTest : public testing_support::DoorFixture {
   void GoRemote() {
     DoorSession.BaudRate = 2400;
     std::string error;
-    ASSERT_TRUE(platform::PrepareComPort(1, 4, &error));
+    ASSERT_TRUE(ports_.Connect(1, 4, &error));
     comm::ComOpen(1);
   }
   int SecondsSinceNoon() {

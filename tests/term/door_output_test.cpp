@@ -24,14 +24,14 @@ class DoorOutputTest : public testing_support::DoorFixture {
   }
 };
 
-TEST(AnsiColorCodeTest, NamesBothColoursAfterAReset) {
+TEST(AnsiColorCodeTest, NamesBothColorsAfterAReset) {
   EXPECT_EQ(term::AnsiColorCode(0x1E), "\x1B[0;1;33;44m");
   EXPECT_EQ(term::AnsiColorCode(0x07), "\x1B[0;37;40m");
   EXPECT_EQ(term::AnsiColorCode(0x8C), "\x1B[0;5;1;31;40m");
   EXPECT_EQ(term::AnsiColorCode(0x00), "\x1B[0;30;40m");
 }
 
-TEST_F(DoorOutputTest, ColourAndMovesActOnlyWithAnsiGraphics) {
+TEST_F(DoorOutputTest, ColorAndMovesActOnlyWithAnsiGraphics) {
   platform::Console& console = platform::TheConsole();
   term::DoorColor(14, 1);
   EXPECT_EQ(console.Attribute(), 0x1E);
@@ -52,7 +52,7 @@ TEST_F(DoorOutputTest, ColourAndMovesActOnlyWithAnsiGraphics) {
   EXPECT_EQ(console.WhereY(), 11);
 }
 
-TEST_F(DoorOutputTest, WriteLnEndsTheLineOnBlackAndKeepsTheColour) {
+TEST_F(DoorOutputTest, WriteLnEndsTheLineOnBlackAndKeepsTheColor) {
   platform::Console& console = platform::TheConsole();
   term::DoorColor(14, 1);
   console.GotoXY(1, 23);

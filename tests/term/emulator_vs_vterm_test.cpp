@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "platform/dos/console.h"
-#include "platform/host/cp437.h"
+#include "platform/pc/cp437.h"
 #include "support/door_fixture.h"
 #include "support/vterm_reference.h"
 #include "term/local_ansi.h"
@@ -82,7 +82,7 @@ TEST_F(EmulatorVsVtermTest, RealWorldAnsiArt) {
   RecordProperty("bytes_compared", std::to_string(compared) + " of " + std::to_string(total));
 }
 
-// A random stream of text, colours, moves and clears that stays inside the
+// A random stream of text, colors, moves and clears that stays inside the
 // screen, so that all of it is within what both emulate.
 std::string GeneratedStream(unsigned seed) {
   std::mt19937 random(seed);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/host/host_environment.h"
 #include "platform/sim/simulated_environment.h"
 
 namespace {
@@ -59,7 +60,7 @@ TEST_F(MultitaskerTest, TheTestsRunInOrderAndStopAtTheFirstFind) {
 }
 
 TEST_F(MultitaskerTest, TheHostAnswersAsAPreemptiveMultitasker) {
-  platform::UseInterruptEnvironment(nullptr);
+  platform::UseInterruptEnvironment(&platform::HostInterruptEnvironment());
   EXPECT_EQ(platform::DetectMultitasker(), platform::kWindowsEnhanced);
 }
 

@@ -1,6 +1,7 @@
-#include "platform/dos/clock.h"
+#include "platform/pc/clock.h"
 
-#include "platform/host/host_clock.h"
+#include <cstdio>
+#include <cstdlib>
 
 namespace platform {
 namespace {
@@ -11,7 +12,12 @@ void (*tick_hook)(std::uint16_t) = nullptr;
 }  // namespace
 
 Clock& TheClock() {
-  return current_clock ? *current_clock : HostClock();
+  if (current_clock == nullptr) {
+    // A program or test that forgot to install its clock: say so, not crash later.
+    std::fputs("no clock installed\n", stderr);
+    std::abort();
+  }
+  return *current_clock;
 }
 
 void UseClock(Clock* clock) {

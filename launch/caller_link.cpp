@@ -1,17 +1,17 @@
-#include "door/caller_link.h"
+#include "launch/caller_link.h"
 
 #include <cerrno>
 #include <cstring>
 
+#include "platform/dos/break_check.h"
 #include "platform/dos/console.h"
 #include "platform/host/fd_link.h"
-#include "platform/host/host_console.h"
 #include "platform/host/host_files.h"
-#include "platform/host/signals.h"
 #include "platform/host/sockets.h"
+#include "platform/host/terminal_identity.h"
 #include "session/drop_files.h"
 
-namespace door {
+namespace launch {
 namespace {
 
 std::unique_ptr<platform::SerialLink> Connect(const std::string& target, bool telnet, bool utf8,
@@ -37,13 +37,10 @@ std::unique_ptr<platform::SerialLink> Listen(int port, bool telnet, bool utf8, s
   return link;
 }
 
-}  // namespace
-
-namespace {
-
 // The --com form of the link: the option, else the DOOR32.SYS handle, else
 // the port's serial device; empty, with error set, when there is none.
-std::string LinkSpec(const HostOptions& options, int port, int door32_handle, std::string* error) {
+std::string ChosenLink(const HostOptions& options, int port, int door32_handle,
+                       std::string* error) {
   if (!options.com.empty()) return options.com;
   if (session::Door32HandleGiven && door32_handle < 0) {
     *error = "DOOR32.SYS line 2 holds no usable handle: " + std::to_string(door32_handle) + "!";
@@ -54,17 +51,18 @@ std::string LinkSpec(const HostOptions& options, int port, int door32_handle, st
 }
 
 // Whether the link a --com form names is, or shares, the controlling terminal.
-bool IsTheTerminal(const std::string& spec) {
-  if (spec == "stdio") {
+bool IsTheTerminal(const std::string& link_name) {
+  if (link_name == "stdio") {
     return platform::ControllingTerminalIs(platform::kStandardInput) ||
            platform::ControllingTerminalIs(platform::kStandardOutput);
   }
-  if (spec.rfind("fd:", 0) == 0) {
-    const int fd = std::stoi(spec.substr(3));
+  if (link_name.rfind("fd:", 0) == 0) {
+    const int fd = std::stoi(link_name.substr(3));
     return platform::DescriptorIsOpen(fd) &&
            platform::ControllingTerminalIs(platform::BorrowedFd(fd));
   }
-  if (spec.rfind("tty:", 0) == 0) return platform::ControllingTerminalIsPath(spec.substr(4));
+  if (link_name.rfind("tty:", 0) == 0)
+    return platform::ControllingTerminalIsPath(link_name.substr(4));
   return false;
 }
 
@@ -76,32 +74,33 @@ bool CommandLineCallerIsOnTheTerminal(const HostOptions& options) {
 
 std::string CheckCallerLink(const HostOptions& options, int port, int door32_handle) {
   std::string error;
-  const std::string spec = LinkSpec(options, port, door32_handle, &error);
-  if (spec.empty()) return error;
-  if (spec.rfind("fd:", 0) == 0 && !platform::DescriptorIsOpen(std::stoi(spec.substr(3))))
-    error = "descriptor " + spec.substr(3) + " is not open";
-  if (spec.rfind("tty:", 0) == 0 && !platform::PathExists(spec.substr(4))) error = "no such device";
+  const std::string link_name = ChosenLink(options, port, door32_handle, &error);
+  if (link_name.empty()) return error;
+  if (link_name.rfind("fd:", 0) == 0 && !platform::DescriptorIsOpen(std::stoi(link_name.substr(3))))
+    error = "descriptor " + link_name.substr(3) + " is not open";
+  if (link_name.rfind("tty:", 0) == 0 && !platform::PathExists(link_name.substr(4)))
+    error = "no such device";
   if (error.empty()) return "";
-  return "Unable to open the caller's link '" + spec + "': " + error + "!";
+  return "Unable to open the caller's link '" + link_name + "': " + error + "!";
 }
 
 std::unique_ptr<platform::SerialLink> MakeCallerLink(const HostOptions& options, int port,
                                                      int door32_handle, std::string* error,
                                                      bool* on_terminal) {
   *on_terminal = false;
-  const std::string spec = LinkSpec(options, port, door32_handle, error);
-  if (spec.empty()) return nullptr;
-  const bool listening = spec.rfind("listen:", 0) == 0;
+  const std::string link_name = ChosenLink(options, port, door32_handle, error);
+  if (link_name.empty()) return nullptr;
+  const bool listening = link_name.rfind("listen:", 0) == 0;
   const bool telnet = options.telnet_given ? options.telnet : listening;
   const bool utf8 = options.utf8;
 
-  *on_terminal = IsTheTerminal(spec);
+  *on_terminal = IsTheTerminal(link_name);
   std::unique_ptr<platform::SerialLink> link;
-  if (spec == "stdio") {
+  if (link_name == "stdio") {
     link = std::make_unique<platform::FdLink>(platform::kStandardInput, platform::kStandardOutput,
                                               telnet, utf8);
-  } else if (spec.rfind("fd:", 0) == 0) {
-    const int fd = std::stoi(spec.substr(3));
+  } else if (link_name.rfind("fd:", 0) == 0) {
+    const int fd = std::stoi(link_name.substr(3));
     if (!platform::DescriptorIsOpen(fd)) {
       *error = "descriptor " + std::to_string(fd) + " is not open";
     } else {
@@ -114,17 +113,17 @@ std::unique_ptr<platform::SerialLink> MakeCallerLink(const HostOptions& options,
         link = std::make_unique<platform::FdLink>(board_fd, board_fd, telnet, utf8);
       }
     }
-  } else if (spec.rfind("tcp:", 0) == 0) {
-    link = Connect(spec.substr(4), telnet, utf8, error);
+  } else if (link_name.rfind("tcp:", 0) == 0) {
+    link = Connect(link_name.substr(4), telnet, utf8, error);
   } else if (listening) {
-    link = Listen(std::stoi(spec.substr(7)), telnet, utf8, error);
-  } else if (spec.rfind("tty:", 0) == 0) {
-    link = platform::TtyLink::Open(spec.substr(4), telnet, utf8);
+    link = Listen(std::stoi(link_name.substr(7)), telnet, utf8, error);
+  } else if (link_name.rfind("tty:", 0) == 0) {
+    link = platform::TtyLink::Open(link_name.substr(4), telnet, utf8);
     if (!link) *error = std::strerror(errno);
   }
   if (!link && error->empty()) *error = "unknown link";
-  if (!link) *error = "Unable to open the caller's link '" + spec + "': " + *error + "!";
+  if (!link) *error = "Unable to open the caller's link '" + link_name + "': " + *error + "!";
   return link;
 }
 
-}  // namespace door
+}  // namespace launch

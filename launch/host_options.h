@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-namespace door {
+namespace launch {
 
 struct HostOptions {
-  std::string com;      // --com=SPEC, empty for the default wiring
+  std::string com;      // --com=LINK, empty for the default wiring
   bool telnet = false;  // --telnet
   bool telnet_given = false;
   enum class Local { kDefault, kTty, kNone } local = Local::kDefault;
@@ -28,12 +28,17 @@ struct CommandLine {
   std::string error;  // a message for a host option that makes no sense
 };
 
+// The C library's long-option parser: --opt=value and --opt value, unique
+// abbreviations, "--" ends the options; every other word is a parameter.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
-// True when SPEC is one of the forms --com takes.
-bool IsValidComSpec(const std::string& spec);
+// True when link is one of the forms --com takes.
+bool IsValidLink(const std::string& link);
 
 // What `quorvel --help` prints.
 std::string UsageText();
+// --help: the text on standard output; the exit code, 1 when it could not
+// be written.
+int PrintUsage();
 
-}  // namespace door
+}  // namespace launch

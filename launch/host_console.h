@@ -3,13 +3,12 @@
 #pragma once
 
 #include <memory>
-#include <string>
 
 #include "platform/host/headless_console.h"
 #include "platform/host/ncurses_display.h"
 #include "platform/host/unique_fd.h"
 
-namespace platform {
+namespace launch {
 
 class HostConsole {
  public:
@@ -30,21 +29,14 @@ class HostConsole {
   ~HostConsole();
 
   bool HasDisplay() const { return display_ != nullptr; }
-  NcursesDisplay* Display() { return display_.get(); }
+  platform::NcursesDisplay* Display() { return display_.get(); }
 
  private:
   void UseDisplay();
 
-  std::unique_ptr<NcursesDisplay> display_;
-  std::unique_ptr<HeadlessConsoleDevice> headless_;
-  BorrowedFd wake_fd_;
+  std::unique_ptr<platform::NcursesDisplay> display_;
+  std::unique_ptr<platform::HeadlessConsoleDevice> headless_;
+  platform::BorrowedFd wake_fd_;
 };
 
-// True when the controlling terminal is the same device as descriptor fd,
-// or as the device at path.
-bool ControllingTerminalIs(BorrowedFd fd);
-// True when fd is a terminal (a serial device or a pty).
-bool IsTerminal(BorrowedFd fd);
-bool ControllingTerminalIsPath(const std::string& path);
-
-}  // namespace platform
+}  // namespace launch

@@ -1,4 +1,4 @@
-#include "platform/host/host_console.h"
+#include "platform/host/terminal_identity.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,70 +8,9 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/dos/console.h"
 #include "platform/host/host_files.h"
-#include "platform/host/idle_wait.h"
-#include "platform/host/shell_runner.h"
 
 namespace platform {
-
-namespace {
-
-// The display the shell borrows the terminal from.
-NcursesDisplay* handed_over_display = nullptr;
-
-void GiveUpTerminal() {
-  if (handed_over_display) handed_over_display->Suspend();
-}
-
-void TakeBackTerminal() {
-  if (handed_over_display) handed_over_display->Resume();
-}
-
-}  // namespace
-
-HostConsole::HostConsole(Kind kind) {
-  if (kind == Kind::kTerminal) display_ = NcursesDisplay::Open();
-  if (display_) {
-    TheConsole().Reset(display_.get());
-    UseDisplay();
-  } else {
-    const BorrowedFd key_fd = kind == Kind::kHeadlessStdin ? kStandardInput : BorrowedFd();
-    headless_ = std::make_unique<HeadlessConsoleDevice>(key_fd);
-    TheConsole().Reset(headless_.get());
-    wake_fd_ = key_fd;
-  }
-  // A key wakes the door from its idle wait.
-  SetKeyboardWakeDescriptor(wake_fd_);
-}
-
-void HostConsole::UseDisplay() {
-  wake_fd_ = BorrowedFd(display_->Descriptor());
-  handed_over_display = display_.get();
-  SetTerminalHandover(wake_fd_, GiveUpTerminal, TakeBackTerminal);
-  SetKeyboardWakeDescriptor(wake_fd_);
-}
-
-void HostConsole::OpenDisplay() {
-  if (display_) return;
-  display_ = NcursesDisplay::Open();
-  if (!display_) return;
-  TheConsole().ChangeDevice(display_.get());  // what was written so far shows at once
-  UseDisplay();
-}
-
-void HostConsole::SilenceMessages() {
-  if (headless_) headless_->Silence();
-}
-
-HostConsole::~HostConsole() {
-  SetKeyboardWakeDescriptor(BorrowedFd());
-  SetTerminalHandover(BorrowedFd(), nullptr, nullptr);
-  handed_over_display = nullptr;
-  if (display_) display_->Close(TheConsole().Screen());
-  TheConsole().Refresh();
-  TheConsole().Reset(nullptr);
-}
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace door {
+namespace launch {
 
 struct JournalEntry {
   std::string start;  // ISO 8601 local time with its offset
@@ -17,17 +17,21 @@ struct JournalEntry {
   std::string bbs_type;
   std::string
       outcome;  // agreed, refused, hung-up, inactive, time-up, sysop-quit, break, signal, error
-  std::string answer;  // as typed
+  std::string answer;   // as typed
+  std::string message;  // the start-up error that ended the run, if one did
 };
 
 inline constexpr const char* kJournalHeader =
-    "start,seconds,node,user,alias,location,security,rate,bbs_type,outcome,answer";
+    "start,seconds,node,user,alias,location,security,rate,bbs_type,outcome,answer,message";
 
-// The entry as one CSV line, without its line end; text as UTF-8.
+// The entry as one CSV line, without its line end; text as UTF-8. A text
+// field that a spreadsheet would run as a formula (it begins with =, +, -,
+// @, a tab or a CR) is quoted with a ' in front.
 std::string JournalLine(const JournalEntry& entry);
 
 // Appends the line (and the header first, when the file is new or empty)
-// under the log's lock discipline; false when the journal cannot be written.
+// as the log is written: whole or not at all, under its lock, to a regular
+// file only; false when the journal cannot be written.
 bool AppendToJournal(const std::string& path, const JournalEntry& entry);
 
-}  // namespace door
+}  // namespace launch

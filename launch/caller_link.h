@@ -4,10 +4,10 @@
 #include <memory>
 #include <string>
 
-#include "door/host_options.h"
+#include "launch/host_options.h"
 #include "platform/pc/serial_link.h"
 
-namespace door {
+namespace launch {
 
 // What the link would be, checked without making it (for --check): "" when
 // it looks right, else the message of the start-up error it would give.
@@ -25,4 +25,4 @@ std::unique_ptr<platform::SerialLink> MakeCallerLink(const HostOptions& options,
                                                      int door32_handle, std::string* error,
                                                      bool* on_terminal);
 
-}  // namespace door
+}  // namespace launch

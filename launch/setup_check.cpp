@@ -1,10 +1,10 @@
-#include "door/setup_check.h"
+#include "launch/setup_check.h"
 
 #include <string>
 #include <vector>
 
 #include "door/answer_log.h"
-#include "door/caller_link.h"
+#include "launch/caller_link.h"
 #include "platform/dos/command_line.h"
 #include "platform/dos/console.h"
 #include "platform/dos/dos_name.h"
@@ -15,11 +15,10 @@
 #include "platform/host/write_all.h"
 #include "session/door_session.h"
 #include "session/drop_files.h"
+#include "session/session_report.h"
 
-namespace door {
+namespace launch {
 namespace {
-
-HostOptions check_options;
 
 std::string HostPath(const std::string& dos_name) {
   std::string path = platform::MapDosName(dos_name);
@@ -29,11 +28,7 @@ std::string HostPath(const std::string& dos_name) {
 
 }  // namespace
 
-void SetCheckOptions(const HostOptions& options) {
-  check_options = options;
-}
-
-int CheckTheRestOfTheSetup() {
+int CheckTheSetup(const HostOptions& check_options) {
   std::vector<std::string> problems;
   std::string lines[7];
   {
@@ -48,7 +43,7 @@ int CheckTheRestOfTheSetup() {
     const std::string& name;
     int line;
   };
-  std::string report;
+  std::string report = session::SessionReport();
   for (const Shown& file : {Shown{"DisclaimerFile", "disclaimer", lines[5], 6},
                             Shown{"DisagreeFile", "disagree", lines[6], 7}}) {
     const std::string path = file.name.empty() ? "" : HostPath(file.name);
@@ -62,13 +57,13 @@ int CheckTheRestOfTheSetup() {
                          path + "'!");
     }
   }
-  const std::string log = HostPath(check_options.log.empty() ? kLogName : check_options.log);
+  const std::string log = HostPath(check_options.log.empty() ? door::kLogName : check_options.log);
   report += "LogFile=" + log + "\n";
   if (!platform::CanAppendOrCreate(log)) {
     problems.push_back("\xFE ERROR: Unable to append to the log '" + log + "'!");
   }
   const session::DoorSessionRecord& s = session::DoorSession;
-  if (s.BaudRate != 0 && s.ComPort >= 1 && s.ComPort <= 4) {
+  if (session::IsRemote() && s.ComPort >= 1 && s.ComPort <= 4) {
     const std::string error = CheckCallerLink(check_options, s.ComPort, session::Door32CommHandle);
     if (!error.empty()) problems.push_back("\xFE ERROR: " + error);
   }
@@ -77,4 +72,4 @@ int CheckTheRestOfTheSetup() {
   return problems.empty() ? 0 : 1;
 }
 
-}  // namespace door
+}  // namespace launch

@@ -4,13 +4,14 @@
 
 #include <cstdint>
 
-#include "platform/dos/clock_device.h"
+#include "platform/pc/clock_device.h"
 
 namespace platform {
 
-// The clock in use: the host's unless a test installed another.
+// The clock in use, installed by whoever starts the program: the host's in
+// the programs, a simulated one in tests.
 Clock& TheClock();
-void UseClock(Clock* clock);  // nullptr restores the host clock
+void UseClock(Clock* clock);
 
 // The BIOS tick counter: 1193182/65536 ticks a second, low 16 bits. Reading
 // it is a moment at which the machine may service its devices, through the

@@ -1,6 +1,7 @@
-#include "platform/dos/dos_interrupts.h"
+#include "platform/pc/software_interrupts.h"
 
-#include "platform/host/host_environment.h"
+#include <cstdio>
+#include <cstdlib>
 
 namespace platform {
 namespace {
@@ -10,7 +11,11 @@ InterruptEnvironment* current = nullptr;
 }  // namespace
 
 InterruptEnvironment& TheInterruptEnvironment() {
-  return current ? *current : HostInterruptEnvironment();
+  if (current == nullptr) {
+    std::fputs("no interrupt environment installed\n", stderr);
+    std::abort();
+  }
+  return *current;
 }
 
 void UseInterruptEnvironment(InterruptEnvironment* environment) {

@@ -1,0 +1,257 @@
+#include "launch/host_options.h"
+
+#include <getopt.h>  // the C library's long-option parser
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+#include "launch/printed_text.h"
+
+namespace launch {
+namespace {
+
+bool IsNumber(const std::string& text, long min, long max) {
+  if (text.empty() || text.size() > 9) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  long value = std::strtol(text.c_str(), nullptr, 10);
+  return value >= min && value <= max;
+}
+
+bool StartsWith(const std::string& text, const char* prefix) {
+  return text.rfind(prefix, 0) == 0;
+}
+
+}  // namespace
+
+bool IsValidLink(const std::string& link) {
+  if (link == "stdio") return true;
+  if (StartsWith(link, "fd:")) return IsNumber(link.substr(3), 0, 65535);
+  if (StartsWith(link, "listen:")) return IsNumber(link.substr(7), 1, 65535);
+  if (StartsWith(link, "tty:")) return link.size() > 4;
+  if (StartsWith(link, "tcp:")) {
+    std::size_t colon = link.rfind(':');
+    return colon > 4 && IsNumber(link.substr(colon + 1), 1, 65535);
+  }
+  return false;
+}
+
+namespace {
+
+std::string BadValue(const std::string& option, const std::string& value, const char* takes) {
+  return "\xFE ERROR: Option " + option + " takes " + takes + ", not '" + value + "'!";
+}
+
+enum OptionCode {
+  kCom = 256,
+  kTelnet,
+  kLocal,
+  kUtf8,
+  kCheck,
+  kDrop,
+  kNode,
+  kLog,
+  kJournal,
+  kHelp,
+  kVersion
+};
+
+constexpr option kLongOptions[] = {
+    {"com", required_argument, nullptr, kCom},         {"telnet", no_argument, nullptr, kTelnet},
+    {"local", required_argument, nullptr, kLocal},     {"utf8", no_argument, nullptr, kUtf8},
+    {"check", no_argument, nullptr, kCheck},           {"drop", required_argument, nullptr, kDrop},
+    {"node", required_argument, nullptr, kNode},       {"log", required_argument, nullptr, kLog},
+    {"journal", required_argument, nullptr, kJournal}, {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersion},       {nullptr, 0, nullptr, 0},
+};
+
+// The option's full name, as the message names it.
+std::string OptionName(int code) {
+  for (const option& o : kLongOptions) {
+    if (o.val == code) return std::string("--") + o.name;
+  }
+  return "";
+}
+
+// What a word that getopt refused is: an option that is not there, one
+// that abbreviates several, one without its value, or one given a value
+// it takes none of.
+std::string RefusedOption(const std::string& word) {
+  const std::size_t equals = word.find('=');
+  const std::string name =
+      word.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+  int matches = 0;
+  const option* match = nullptr;
+  for (const option& o : kLongOptions) {
+    if (o.name != nullptr && std::string(o.name).rfind(name, 0) == 0 && !name.empty()) {
+      ++matches;
+      match = &o;
+    }
+  }
+  if (word.rfind("--", 0) != 0 || matches == 0) return "\xFE ERROR: Unknown option '" + word + "'!";
+  if (matches > 1) return "\xFE ERROR: Option '" + word + "' is ambiguous!";
+  if (match->has_arg == required_argument)
+    return "\xFE ERROR: Option --" + std::string(match->name) + " takes a value!";
+  return "\xFE ERROR: Option --" + std::string(match->name) + " takes no value!";
+}
+
+void TakeValue(int code, const std::string& value, HostOptions& o,
+               const std::function<void(std::string)>& fail) {
+  const std::string name = OptionName(code);
+  switch (code) {
+    case kCom:
+      if (IsValidLink(value)) {
+        o.com = value;
+      } else {
+        fail(BadValue(name, value,
+                      "stdio, fd:N, tcp:HOST:PORT, listen:PORT (1 to 65535) or tty:PATH"));
+      }
+      break;
+    case kLocal:
+      if (value == "tty") {
+        o.local = HostOptions::Local::kTty;
+      } else if (value == "none") {
+        o.local = HostOptions::Local::kNone;
+      } else {
+        fail(BadValue(name, value, "tty or none"));
+      }
+      break;
+    case kDrop:
+      if (value.empty()) fail(BadValue(name, value, "a folder or a drop file"));
+      o.drop = value;
+      break;
+    case kNode:
+      if (IsNumber(value, 1, 65535)) {
+        o.node = std::atoi(value.c_str());
+      } else {
+        fail(BadValue(name, value, "a node number from 1 to 65535"));
+      }
+      break;
+    case kLog:
+      if (value.empty()) fail(BadValue(name, value, "a file"));
+      o.log = value;
+      break;
+    case kJournal:
+      if (value.empty()) fail(BadValue(name, value, "a file"));
+      o.journal = value;
+      break;
+  }
+}
+
+// A word that getopt must not read as short options: a negative IRQ
+// number ("-1") is a parameter, refused later with the IRQ message.
+constexpr char kParameterMark = '\x1F';
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+  CommandLine result;
+  HostOptions& o = result.options;
+  auto fail = [&](std::string message) {
+    if (result.error.empty()) result.error = std::move(message);
+  };
+  std::vector<std::string> words{"quorvel"};
+  for (const std::string& word : arguments) {
+    const bool negative_number =
+        word.size() > 1 && word[0] == '-' && word[1] >= '0' && word[1] <= '9';
+    words.push_back(negative_number ? kParameterMark + word : word);
+  }
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  // "-": parameters come back in order, wherever they stand; ":": a missing
+  // value is told apart. The C library's parser keeps its place in globals.
+  optind = 0;
+  opterr = 0;
+  const int argc = static_cast<int>(argv.size() - 1);
+  for (int code; (code = getopt_long(argc, argv.data(), "-:h", kLongOptions, nullptr)) != -1;) {
+    switch (code) {
+      case 1: {
+        std::string word = optarg;
+        if (!word.empty() && word[0] == kParameterMark) word.erase(0, 1);
+        result.parameters.push_back(word);
+        break;
+      }
+      case 'h':
+      case kHelp:
+        o.help = true;
+        break;
+      case kVersion:
+        o.version = true;
+        break;
+      case kTelnet:
+        o.telnet = o.telnet_given = true;
+        break;
+      case kUtf8:
+        o.utf8 = true;
+        break;
+      case kCheck:
+        o.check = true;
+        break;
+      case '?':
+      case ':':
+        fail(optopt != 0 && optopt < 256 && argv[optind - 1][1] != '-'
+                 ? "\xFE ERROR: Unknown option '-" + std::string(1, static_cast<char>(optopt)) +
+                       "'!"
+                 : RefusedOption(argv[optind - 1]));
+        break;
+      default:
+        TakeValue(code, optarg != nullptr ? optarg : "", o, fail);
+        break;
+    }
+  }
+  for (int i = optind; i < argc; ++i) {  // after "--", every word is a parameter
+    std::string word = argv[i];
+    if (!word.empty() && word[0] == kParameterMark) word.erase(0, 1);
+    result.parameters.push_back(word);
+  }
+  return result;
+}
+
+std::string UsageText() {
+  return R"(Usage: quorvel CONFIG [/L | IRQ] [--OPTION ...]
+
+Shows the sysop's disclaimer to the caller, asks YES or NO!, and writes the
+answer to QUORVEL.LOG.
+
+  CONFIG            the configuration file (seven lines; rodaz writes one)
+  /L                a local logon: the name is asked at the keyboard
+  IRQ               the serial port's interrupt line, 0 to 15
+
+Options:
+  --com=LINK        where the caller is: stdio, fd:N (a socket or terminal the
+                    board passes), tcp:HOST:PORT, listen:PORT, tty:PATH;
+                    default tty:/dev/ttyS<n-1> for COMn, or DOOR32.SYS's handle
+  --telnet          the link speaks telnet (on for listen:)
+  --local=tty|none  the sysop's console: the terminal, or none (messages go to
+                    standard error)
+  --utf8            the caller's terminal is UTF-8
+  --drop=DIR        the drop-file folder, in place of the configuration's line 2
+  --node=N          the node number, for drop files that carry none
+  --log=PATH        where the answer log goes (default QUORVEL.LOG here)
+  --journal=PATH    a CSV line for every run: when, who, and how it ended
+  --check           read the configuration and drop file, print what the door
+                    made of them, and end
+  --help, -h        this text
+  --version         the name, version and licence
+
+Exit codes:
+  0    the door ran (an answer, F9, a hang-up, a watchdog)
+  1    the door could not start (an option, the configuration, the drop file,
+       the IRQ, the caller's link)
+  2-5, 100-106  a file error, by its DOS error number
+  255  the sysop's Ctrl-Break
+
+The sysop guide, docs/sysop-guide.md (installed in share/doc/quorvel), has
+launch recipes for each board.
+)";
+}
+
+int PrintUsage() {
+  return PrintText(UsageText());
+}
+
+}  // namespace launch

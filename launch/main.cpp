@@ -1,0 +1,170 @@
+// quorvel: the door. quorvel CONFIG [/L | IRQ] [--OPTION ...]
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "door/door_main.h"
+#include "door/product.h"
+#include "launch/caller_link.h"
+#include "launch/host_console.h"
+#include "launch/host_options.h"
+#include "launch/host_parts.h"
+#include "launch/journal.h"
+#include "launch/printed_text.h"
+#include "launch/setup_check.h"
+#include "platform/dos/break_check.h"
+#include "platform/dos/command_line.h"
+#include "platform/dos/program_end.h"
+#include "platform/host/host_clock.h"
+#include "platform/host/signals.h"
+#include "platform/host/standard_descriptors.h"
+#include "platform/host/terminal_identity.h"
+#include "platform/pc/virtual_pc.h"
+#include "session/door_session.h"
+#include "session/drop_files.h"
+#include "session/read_config.h"
+#include "session/startup_error.h"
+
+namespace {
+
+using launch::HostConsole;
+using launch::HostOptions;
+
+bool LocalLogon(const std::vector<std::string>& parameters) {
+  return parameters.size() >= 2 && (parameters[1] == "/L" || parameters[1] == "/l");
+}
+
+// The sysop's console before any link is made: the terminal at once only
+// for a local logon, which has no caller; otherwise headless until the
+// caller's link is known.
+HostConsole::Kind FirstConsoleKind(const launch::CommandLine& command_line) {
+  using Kind = HostConsole::Kind;
+  const HostOptions& options = command_line.options;
+  if (options.check) return Kind::kHeadlessStdin;
+  if (options.local == HostOptions::Local::kNone) return Kind::kHeadless;
+  return LocalLogon(command_line.parameters) ? Kind::kTerminal : Kind::kHeadless;
+}
+
+// The machine's COM port wired to the caller's host link from --com, and
+// then the sysop's console chosen: the sysop's screen and keys never go to
+// the caller, so the console stays headless when the caller's link is the
+// terminal, and then says nothing on a standard error that is that
+// terminal too.
+class HostPortWiring : public session::PortWiring {
+ public:
+  HostPortWiring(const HostOptions& options, HostConsole& console, bool& quiet)
+      : options_(options), console_(console), quiet_(quiet) {}
+
+  bool Connect(int port, int irq, std::string* error) override {
+    bool on_terminal = false;
+    auto link =
+        launch::MakeCallerLink(options_, port, session::Door32CommHandle, error, &on_terminal);
+    if (!link) return false;
+    caller_on_terminal_ = caller_on_terminal_ || on_terminal;
+    platform::ConnectComPort(port, irq, std::move(link));
+    return true;
+  }
+
+  void Ready() override {
+    if (caller_on_terminal_) {
+      if (platform::ControllingTerminalIs(platform::kStandardError)) {
+        console_.SilenceMessages();
+        quiet_ = true;
+      }
+    } else if (options_.local != HostOptions::Local::kNone) {
+      console_.OpenDisplay();
+    }
+  }
+
+ private:
+  const HostOptions& options_;
+  HostConsole& console_;
+  bool& quiet_;
+  bool caller_on_terminal_ = false;
+};
+
+// How the run ended, for the journal: what the door noted, else what the
+// exit code and the signals say. A SIGHUP is the caller's hang-up, from
+// whoever sent it.
+session::Outcome EndOf(const door::DoorResult& result) {
+  if (result.outcome != session::Outcome::kNone) return result.outcome;
+  if (result.exit_code == platform::kBreakExitCode) return session::Outcome::kBreak;
+  if (platform::HangUpSignalled()) return session::Outcome::kHungUp;
+  if (platform::EndSignalled()) return session::Outcome::kSignal;
+  return session::Outcome::kError;
+}
+
+// quiet: standard error is the caller's terminal, so a failure goes unsaid.
+void WriteJournal(const std::string& path, const std::string& start, double seconds,
+                  const door::DoorResult& result, bool quiet) {
+  const session::DoorSessionRecord& s = session::DoorSession;
+  launch::JournalEntry entry;
+  entry.start = start;
+  entry.seconds = static_cast<long>(seconds);
+  entry.node = s.NodeNumber;
+  entry.user = s.UserName;
+  entry.alias = s.UserAlias;
+  entry.location = s.Location;
+  entry.security = s.SecurityLevel;
+  entry.rate = s.BaudRate;
+  entry.bbs_type = session::ConfiguredBbsType();
+  entry.outcome = std::string(session::OutcomeWord(EndOf(result)));
+  entry.answer = result.answer;
+  entry.message = result.startup_error;
+  if (!launch::AppendToJournal(path, entry) && !quiet)
+    std::fprintf(stderr, "quorvel: the journal '%s' cannot be written.\n", path.c_str());
+}
+
+// The door's run, with the console it chooses; the exit code.
+int RunDoor(const launch::CommandLine& command_line) {
+  const HostOptions& options = command_line.options;
+  launch::InstallHostParts();
+  platform::SetCommandLine(command_line.parameters);
+
+  HostConsole console(FirstConsoleKind(command_line));
+  // A caller whom --com puts on the door's own terminal hears no sysop
+  // message from the start: a start-up error comes before the link is made.
+  bool quiet = !options.check && launch::CommandLineCallerIsOnTheTerminal(options) &&
+               platform::ControllingTerminalIs(platform::kStandardError);
+  if (quiet) console.SilenceMessages();
+  if (!command_line.error.empty()) {
+    return platform::RunProgram([&] { session::StartupError(command_line.error); });
+  }
+
+  HostPortWiring wiring(options, console, quiet);
+  door::DoorOptions door_options;
+  door_options.start.node = {options.drop, options.node};
+  door_options.start.ports = &wiring;
+  door_options.log_name = options.log;
+  if (options.check) {
+    door_options.start.check = [&options] { return launch::CheckTheSetup(options); };
+  }
+
+  const std::string start = platform::LocalTimestamp();
+  const std::uint64_t started = platform::HostClock().MonotonicMicros();
+  const door::DoorResult result = door::RunDoor(door_options);
+  platform::ShutDownVirtualPc();
+  if (!options.journal.empty() && !options.check &&
+      (result.started || !result.startup_error.empty())) {
+    const double seconds =
+        static_cast<double>(platform::HostClock().MonotonicMicros() - started) / 1e6;
+    WriteJournal(options.journal, start, seconds, result, quiet);
+  }
+  return result.exit_code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  platform::OccupyStandardDescriptors();
+  const launch::CommandLine command_line =
+      launch::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (command_line.options.help) return launch::PrintUsage();
+  if (command_line.options.version) return launch::PrintVersion("quorvel");
+  const int exit_code = RunDoor(command_line);
+  if (command_line.parameters.empty() && command_line.error.empty()) {
+    std::fputs("Usage: quorvel CONFIG [/L | IRQ] [--OPTION ...]; 'quorvel --help' tells more.\n",
+               stderr);
+  }
+  return exit_code;
+}

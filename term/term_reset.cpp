@@ -1,0 +1,13 @@
+#include "term/term_reset.h"
+
+#include "term/door_input.h"
+#include "term/local_ansi.h"
+
+namespace term {
+
+void ResetTerm() {
+  ResetLocalAnsi();
+  ResetDoorInput();
+}
+
+}  // namespace term
