@@ -108,75 +108,91 @@ std::string_view BbsType() {
   }
 }
 
-}  // namespace
-
-void RunWizard() {
-  platform::Console& console = Screen();
-  Splash();
-
+// Screen 2: the file the answers go to, checked at once: a name that cannot
+// be written (a folder, a folder that takes no new file) stops the wizard
+// before a question more is asked. An empty name writes standard output.
+std::string OpenOutput(platform::TextWriter& file) {
   Question({"What name would you like the config file", "save as?   (Example : XP.CFG)", "",
             "Please Enter The Name  :"});
   const std::string file_name = AnswerAt(46, 14);
-  platform::TextWriter file;
   if (file_name.empty()) {
     file.AttachStandardOutput();
   } else if (int error = file.CreateReplacing(file_name); error != 0) {
     platform::FailUncheckedFileError(error, file_name);
   }
+  return file_name;
+}
 
-  file.WriteLine(BbsType());
-
-  // An empty answer is asked again: the Enter that follows the menu's number
-  // would otherwise leave the drop directory empty.
+// An empty answer is asked again: the Enter that follows the menu's number
+// would otherwise leave the drop directory empty.
+std::string DropPath() {
   std::string drop_path;
   while (drop_path.empty()) {
     Frame({Top(43), Row(43, "Please Enter Path Name To DOOR Drop File."), Row(43, "Path Name :"),
            Bottom(43)});
     drop_path = AnswerAt(33, 12);
   }
-  file.WriteLine(drop_path);
+  return drop_path;
+}
 
-  Question({"   What is the name of your BBS System?", "", "BBS Name :"});
-  file.WriteLine(AnswerAt(32, 13));
-
-  Question({"  What is the SysOps Name? (Your Name?..)", "", "SysOp's Name :"});
-  file.WriteLine(AnswerAt(36, 13));
-
-  // Asked again until it is a number the door reads.
-  std::string rate;
+// Asked again until it is a number the door reads.
+std::string LockedRate() {
   for (;;) {
     Question({"What is your modem's Locked Baud Rate?", "Enter 0 if your modem is not locked...",
               "Locked Baud Rate :"});
-    rate = AnswerAt(40, 13);
+    std::string rate = AnswerAt(40, 13);
     const std::size_t first = rate.find_first_not_of(' ');
     const std::size_t last = rate.find_last_not_of(' ');
     if (first != std::string::npos &&
         platform::ParseDosNumber(std::string_view(rate).substr(first, last - first + 1)))
-      break;
+      return rate;
   }
-  file.WriteLine(rate);
+}
 
+// Screens 3 to 9, each answer a line of the file as soon as it is given.
+void AskTheQuestions(platform::TextWriter& file) {
+  file.WriteLine(BbsType());
+  file.WriteLine(DropPath());
+  Question({"   What is the name of your BBS System?", "", "BBS Name :"});
+  file.WriteLine(AnswerAt(32, 13));
+  Question({"  What is the SysOps Name? (Your Name?..)", "", "SysOp's Name :"});
+  file.WriteLine(AnswerAt(36, 13));
+  file.WriteLine(LockedRate());
   Question({"What is the file name of the disclaimer", "that you would like displayed?",
             "Disclaimer File  :"});
   file.WriteLine(AnswerAt(40, 13));
-
   Question({"What is the file name of the screen that", "will be displayed when a user disagrees?",
             "Disagree Filename :"});
   file.WriteLine(AnswerAt(41, 13));
+}
 
+// The closing screen, once the file is whole where it belongs, and where
+// it went.
+void Thanks(const std::string& file_name) {
+  platform::Console& console = Screen();
   Question({"Thank You!  Your setup has been saved...", "with the above configuration!  Thank you",
             kThanks});
   console.NormVideo();
   console.ReadKey();
   console.ClearWindow();
+  if (file_name.empty()) return;
+  std::string path = platform::MapDosName(file_name);
+  if (path.front() != '/') path = platform::GetCurrentDirectory() + "/" + path;
+  console.WriteLine("The configuration is in " + path);
+  console.WriteLine("Try it with: quorvel " + path + " --check");
+}
+
+}  // namespace
+
+void RunWizard() {
+  Splash();
+  platform::TextWriter file;
+  const std::string file_name = OpenOutput(file);
+  AskTheQuestions(file);
+  // Written and in its place before the screen says so: a hang-up or a
+  // Ctrl-C at the last screen loses nothing.
   file.Close();
-  if (!file_name.empty()) {
-    // Where the file went, and how to try it.
-    std::string path = platform::MapDosName(file_name);
-    if (path.front() != '/') path = platform::GetCurrentDirectory() + "/" + path;
-    console.WriteLine("The configuration is in " + path);
-    console.WriteLine("Try it with: quorvel " + path + " --check");
-  }
+  Thanks(file_name);
 }
 
 }  // namespace setup

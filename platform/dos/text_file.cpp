@@ -188,8 +188,10 @@ int TextWriter::Create(std::string_view dos_name) {
 }
 
 int TextWriter::CreateReplacing(std::string_view dos_name) {
-  std::string path = MapDosName(dos_name);
+  // A link keeps pointing where it did: the file it names is replaced.
+  const std::string path = FollowLinks(MapDosName(dos_name));
   if (path.empty()) return kFileNotFound;
+  if (IsDirectory(path)) return kAccessDenied;  // as creating over a folder fails on DOS
   UniqueFd file;
   std::string temp_path;
   if (int error = CreateFileBeside(path, temp_path, file)) return DosErrorFromErrno(error, false);

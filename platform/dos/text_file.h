@@ -92,7 +92,9 @@ class TextWriter {
   int Create(std::string_view dos_name);
   // As Create, but the file takes the place of an existing one only when
   // it is closed: until then the old file stays as it was, and a writer
-  // that is never closed (the program ended first) leaves no trace.
+  // that is never closed (the program ended first) leaves no trace. A
+  // symbolic link stays: the file it names is the one replaced. A folder
+  // of that name gives 5 at once.
   int CreateReplacing(std::string_view dos_name);
   // Opens an existing file at its end, first cutting it at the first Ctrl-Z
   // within its last 128 bytes. A missing file fails.

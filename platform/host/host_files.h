@@ -45,6 +45,11 @@ int CloseFile(UniqueFd& file);
 // A new, empty file in the folder of path, under a name of its own (set in
 // temp_path), for a file that replaces path only once it is whole.
 int CreateFileBeside(const std::string& path, std::string& temp_path, UniqueFd& file);
+// The file that path names through every symbolic link on the way (also
+// when the last one dangles), or path itself when it is no link.
+std::string FollowLinks(const std::string& path);
+// True when path is a directory (through links).
+bool IsDirectory(const std::string& path);
 // Puts from in the place of to, at once; 0 or the errno.
 int ReplaceFile(const std::string& from, const std::string& to);
 void RemoveFile(const std::string& path);

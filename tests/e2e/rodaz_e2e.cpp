@@ -44,6 +44,17 @@ bool StartToTheMenu(PtyTerminal& terminal, const std::string& cwd,
   });
 }
 
+// Runs the wizard with these keys after the splash; returns its exit code.
+int RunWith(PtyTerminal& terminal, const std::string& cwd, const std::vector<std::string>& argv,
+            const std::string& name, const std::string& type_key,
+            const std::vector<std::string>& answers) {
+  if (!StartToTheMenu(terminal, cwd, argv, name)) return -2;
+  terminal.Send(type_key);
+  for (const std::string& a : answers) terminal.Send(a + "\r");
+  terminal.Send(" ");
+  return terminal.WaitExit();
+}
+
 class RodazE2E : public ::testing::Test {
  protected:
   // Waits for a screen whose box row 11 holds this text.
@@ -131,12 +142,13 @@ TEST_F(RodazE2E, AWholeRunScreenByScreen) {
   EXPECT_TRUE(terminal_.WaitUntil([&] {
     return terminal_.Row(13) == "                   ║ The Quorvel developers thank you kindly! ║";
   }));
-  // The old file stays whole until the new one is.
-  EXPECT_EQ(dir_.Read("door.cfg"), "an old file that is replaced");
+  // Saved when the screen says so, not a key later.
+  const std::string written =
+      "WC\r\nC:\\WC\\NODE1\r\nThe Wizard BBS\r\nMerlin\r\n$4B00\r\nRULES.ANS\r\nBYE.ANS\r\n";
+  EXPECT_EQ(dir_.Read("door.cfg"), written);
   terminal_.Send(" ");
   EXPECT_EQ(terminal_.WaitExit(), 0);
-  EXPECT_EQ(dir_.Read("door.cfg"),
-            "WC\r\nC:\\WC\\NODE1\r\nThe Wizard BBS\r\nMerlin\r\n$4B00\r\nRULES.ANS\r\nBYE.ANS\r\n");
+  EXPECT_EQ(dir_.Read("door.cfg"), written);
   // Where the file went, and what to try next.
   EXPECT_NE(terminal_.ScreenText().find("The configuration is in " + dir_.path() + "/door.cfg"),
             std::string::npos)
@@ -146,51 +158,62 @@ TEST_F(RodazE2E, AWholeRunScreenByScreen) {
       std::string::npos);
 }
 
-// A wizard that never reaches its end (SIGTERM, a hang-up, Ctrl-C) leaves
-// the old configuration as it was, and no file of its own.
-TEST_F(RodazE2E, AnInterruptedRunLeavesTheOldFile) {
-  struct Case {
-    const char* name;
-    int answers;  // how many questions are answered first
-    int signal;   // 0: Ctrl-C at the terminal
-  };
-  for (const Case& c :
-       {Case{"SIGTERM at the path", 0, SIGTERM}, Case{"SIGHUP at the rate", 3, SIGHUP},
-        Case{"Ctrl-C at the thanks", 6, 0}}) {
-    SCOPED_TRACE(c.name);
-    dir_.Write("door.cfg", "an old file that is kept");
-    PtyTerminal terminal;
-    ASSERT_TRUE(StartToTheMenu(terminal, dir_.path(), {RODAZ_BINARY}, "door.cfg"));
-    terminal.Send("4");
-    ASSERT_TRUE(terminal.WaitForText("Path Name"));
-    const char* const answers[] = {"PATH\r", "BBS\r", "SYSOP\r", "0\r", "A.ANS\r", "B.ANS\r"};
-    for (int i = 0; i < c.answers; ++i) terminal.Send(answers[i]);
-    if (c.answers == 6) {
-      ASSERT_TRUE(terminal.WaitForText("Your setup has been saved"));
+// A wizard stopped at any screen (SIGTERM, a hang-up, Ctrl-C) leaves the old
+// configuration as it was and no file of its own; stopped at the closing
+// screen, it has already saved the new one.
+TEST_F(RodazE2E, AnInterruptedRunLeavesTheOldFileOrTheNewOneWhole) {
+  const char* const answers[] = {"PATH\r", "BBS\r", "SYSOP\r", "0\r", "A.ANS\r", "B.ANS\r"};
+  const std::string new_file = "RBBS\r\nPATH\r\nBBS\r\nSYSOP\r\n0\r\nA.ANS\r\nB.ANS\r\n";
+  const char* const screens[] = {"Path Name",        "BBS Name",        "SysOp's Name",
+                                 "Locked Baud Rate", "Disclaimer File", "Disagree Filename",
+                                 "has been saved"};
+  for (int answered = 0; answered <= 6; ++answered) {
+    for (int signal_number : {SIGTERM, SIGHUP, 0}) {  // 0: Ctrl-C at the terminal
+      SCOPED_TRACE(std::string(screens[answered]) + ", signal " + std::to_string(signal_number));
+      dir_.Write("door.cfg", "an old file that is kept");
+      PtyTerminal terminal;
+      ASSERT_TRUE(StartToTheMenu(terminal, dir_.path(), {RODAZ_BINARY}, "door.cfg"));
+      terminal.Send("4");
+      for (int i = 0; i < answered; ++i) {
+        ASSERT_TRUE(terminal.WaitForText(screens[i]));
+        terminal.Send(answers[i]);
+      }
+      ASSERT_TRUE(terminal.WaitForText(screens[answered]));
+      if (signal_number != 0) {
+        terminal.Signal(signal_number);
+      } else {
+        terminal.Send("\x03");
+      }
+      EXPECT_NE(terminal.WaitExit(), -1);
+      EXPECT_EQ(dir_.Read("door.cfg"), answered == 6 ? new_file : "an old file that is kept");
+      std::size_t files = 0;
+      for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+        ++files;
+      EXPECT_EQ(files, 1u);
     }
-    if (c.signal != 0) {
-      terminal.Signal(c.signal);
-    } else {
-      terminal.Send("\x03");
-    }
-    EXPECT_NE(terminal.WaitExit(), -1);
-    EXPECT_EQ(dir_.Read("door.cfg"), "an old file that is kept");
-    std::size_t files = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir_.path()))
-      ++files;
-    EXPECT_EQ(files, 1u);
   }
 }
 
-// Runs the wizard with these keys after the splash; returns its exit code.
-int RunWith(PtyTerminal& terminal, const std::string& cwd, const std::vector<std::string>& argv,
-            const std::string& name, const std::string& type_key,
-            const std::vector<std::string>& answers) {
-  if (!StartToTheMenu(terminal, cwd, argv, name)) return -2;
-  terminal.Send(type_key);
-  for (const std::string& a : answers) terminal.Send(a + "\r");
-  terminal.Send(" ");
-  return terminal.WaitExit();
+// A folder as the name stops the wizard before its first question, with
+// the error number; a link as the name keeps the link, and the file it
+// names gets the new setup.
+TEST_F(RodazE2E, AFolderIsRefusedAtOnceAndALinkIsKept) {
+  std::filesystem::create_directory(dir_.Path("folder.cfg"));
+  {
+    PtyTerminal terminal;
+    ASSERT_TRUE(StartToTheMenu(terminal, dir_.path(), {RODAZ_BINARY}, "folder.cfg"));
+    EXPECT_EQ(terminal.WaitExit(), 5);
+    EXPECT_NE(terminal.ScreenText().find("Runtime error 5"), std::string::npos);
+    EXPECT_EQ(terminal.ScreenText().find("Please Enter Number"), std::string::npos);
+  }
+  dir_.Write("configs/real.cfg", "the old setup");
+  std::filesystem::create_symlink("configs/real.cfg", dir_.Path("door.cfg"));
+  PtyTerminal terminal;
+  ASSERT_EQ(RunWith(terminal, dir_.path(), {RODAZ_BINARY}, "door.cfg", "7",
+                    {"p", "b", "s", "0", "d", "n"}),
+            0);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_.Path("door.cfg")));
+  EXPECT_EQ(dir_.Read("configs/real.cfg"), "GAP\r\np\r\nb\r\ns\r\n0\r\nd\r\nn\r\n");
 }
 
 TEST(RodazKeysE2E, EachMenuKeyWritesItsWord) {
