@@ -42,11 +42,11 @@ struct Driver {
   bool second_controller = false;
   platform::InterruptHandler saved_vector = nullptr;
   std::array<std::uint8_t, kRingSize> ring{};
-  // Only ComGetChar moves read; only the interrupt handler moves write.
+  // Only ComGetChar moves read. The interrupt handler moves write, and so
+  // does ComGetChar when it moves held bytes into the room it just made;
+  // both run on the one flow, the handler only at the platform's calls.
   std::uint16_t read = 0;
   std::uint16_t write = 0;
-  bool cts_flow = true;
-  bool xon_xoff_flow = true;
   bool xoff_received = false;
   // The ring was full: the receive interrupt is off until there is room.
   bool receive_paused = false;
@@ -260,13 +260,11 @@ bool ReadyToSend() {
   std::uint16_t noted_tick = platform::TickCount();
   int budget = kSendTickBudget;
   Out(kModemControl, In(kModemControl) | kMcrDtr | kMcrRts | kMcrOut2);
-  if (driver.cts_flow && !WaitForStatus(kModemStatus, kMsrCts, noted_tick, budget)) return false;
-  if (driver.xon_xoff_flow) {
-    // The caller's XOFF holds output without a budget, but not past the
-    // stall limit or the program's end.
-    while (driver.xoff_received && (In(kModemStatus) & kMsrDcd)) {
-      if (!KeepWaiting(noted_tick, nullptr)) return false;
-    }
+  if (!WaitForStatus(kModemStatus, kMsrCts, noted_tick, budget)) return false;
+  // The caller's XOFF holds output without a budget, but not past the
+  // stall limit or the program's end.
+  while (driver.xoff_received && (In(kModemStatus) & kMsrDcd)) {
+    if (!KeepWaiting(noted_tick, nullptr)) return false;
   }
   if (!WaitForStatus(kLineStatus, kLsrThrEmpty, noted_tick, budget)) return false;
   driver.stalled_ticks = 0;
@@ -322,11 +320,11 @@ void ComReceiveInterrupt() {
         break;
       }
       const std::uint8_t byte = In(kData);
-      if (driver.xon_xoff_flow && byte == kXoff) {
+      if (byte == kXoff) {
         driver.xoff_received = true;
         break;
       }
-      if (driver.xon_xoff_flow && byte == kXon) {
+      if (byte == kXon) {
         driver.xoff_received = false;
         break;
       }

@@ -159,9 +159,7 @@ void LineModeChat(std::int32_t period_start) {
       platform::EndProgram(0);
     }
     const std::int32_t now = platform::SecondsSinceMidnight(platform::TheClock().Now());
-    const std::int32_t elapsed =
-        now >= period_start ? now - period_start : now + 86400 - period_start;
-    if (elapsed > 60) {
+    if (platform::SecondsFromTo(period_start, now) > 60) {
       DrawStatusBar(false);
       period_start = now;
     }

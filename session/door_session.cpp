@@ -22,8 +22,7 @@ std::int16_t MinutesOn() {
   std::int32_t start = DoorSession.LogonTime.Hour * 3600 + DoorSession.LogonTime.Minute * 60 +
                        DoorSession.LogonTime.Second;
   std::int32_t seconds = platform::SecondsSinceMidnight(now);
-  std::int32_t elapsed = seconds >= start ? seconds - start : seconds + 86400 - start;
-  return static_cast<std::int16_t>(elapsed / 60);
+  return static_cast<std::int16_t>(platform::SecondsFromTo(start, seconds) / 60);
 }
 
 std::int16_t MinutesLeft() {

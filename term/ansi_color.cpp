@@ -1,5 +1,7 @@
 #include "term/ansi_color.h"
 
+#include "platform/pc/pc_colors.h"
+
 namespace term {
 
 std::string AnsiColorCode(std::uint8_t attribute) {
@@ -7,9 +9,9 @@ std::string AnsiColorCode(std::uint8_t attribute) {
   if (attribute & 0x80) code += ";5";
   if (attribute & 0x08) code += ";1";
   code += ";3";
-  code += static_cast<char>('0' + kAnsiDigitOfPcColor[attribute & 7]);
+  code += static_cast<char>('0' + platform::kPcColorAnsiSwap[attribute & 7]);
   code += ";4";
-  code += static_cast<char>('0' + kAnsiDigitOfPcColor[(attribute >> 4) & 7]);
+  code += static_cast<char>('0' + platform::kPcColorAnsiSwap[(attribute >> 4) & 7]);
   code += 'm';
   return code;
 }

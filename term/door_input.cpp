@@ -14,7 +14,6 @@
 namespace term {
 namespace {
 
-constexpr std::int32_t kSecondsPerDay = 86400;
 constexpr int kWatchdogPeriods = 3;
 
 std::int32_t SecondsNow() {
@@ -22,8 +21,7 @@ std::int32_t SecondsNow() {
 }
 
 std::int32_t SecondsSince(std::int32_t start) {
-  std::int32_t now = SecondsNow();
-  return now >= start ? now - start : now + kSecondsPerDay - start;
+  return platform::SecondsFromTo(start, SecondsNow());
 }
 
 [[noreturn]] void EndSession(const char* message, bool pause) {

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/dos/console.h"
+#include "platform/pc/pc_colors.h"
 #include "term/ansi_color.h"
 
 namespace term {
@@ -70,9 +71,10 @@ void ApplyGraphicRendition(int parameter) {
   } else if (parameter == 5) {
     attr |= 0x80;
   } else if (parameter >= 30 && parameter <= 37) {
-    attr = static_cast<std::uint8_t>((attr & 0xF8) | kPcColorOfAnsiDigit[parameter - 30]);
+    attr = static_cast<std::uint8_t>((attr & 0xF8) | platform::kPcColorAnsiSwap[parameter - 30]);
   } else if (parameter >= 40 && parameter <= 47) {
-    attr = static_cast<std::uint8_t>((attr & 0x8F) | (kPcColorOfAnsiDigit[parameter - 40] << 4));
+    attr = static_cast<std::uint8_t>((attr & 0x8F) |
+                                     (platform::kPcColorAnsiSwap[parameter - 40] << 4));
   }
   console.SetAttribute(attr);
 }

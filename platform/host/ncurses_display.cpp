@@ -16,6 +16,7 @@
 #include "platform/host/signals.h"
 #include "platform/host/unique_fd.h"
 #include "platform/pc/cp437.h"
+#include "platform/pc/pc_colors.h"
 
 namespace platform {
 namespace {
@@ -23,8 +24,6 @@ namespace {
 // PC colour number to curses colour number.
 constexpr short kCursesColor[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-// PC colour number to ANSI colour digit, for the screen printed at the end.
-constexpr int kAnsiDigit[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // PC scan codes of the keys that have no character.
 constexpr int kScanF1 = 0x3B;
@@ -352,8 +351,8 @@ void NcursesDisplay::PrintScreenToTerminal(const ScreenMemory& screen, int up_to
         out += "\x1b[0";
         if (attr & 0x80) out += ";5";
         if (attr & 0x08) out += ";1";
-        out += ";3" + std::to_string(kAnsiDigit[attr & 7]);
-        out += ";4" + std::to_string(kAnsiDigit[(attr >> 4) & 7]) + "m";
+        out += ";3" + std::to_string(kPcColorAnsiSwap[attr & 7]);
+        out += ";4" + std::to_string(kPcColorAnsiSwap[(attr >> 4) & 7]) + "m";
         shown_attr = attr;
       }
       AppendUtf8(out, Cp437ToUnicode(screen.Char(x, y)));

@@ -18,6 +18,12 @@ inline std::int32_t SecondsSinceMidnight(const TimeOfDay& t) {
   return t.hour * 3600 + t.minute * 60 + t.second;
 }
 
+// The seconds from one time of day to a later one; past midnight the day's
+// 86400 seconds are added.
+inline std::int32_t SecondsFromTo(std::int32_t start, std::int32_t now) {
+  return now >= start ? now - start : now + 86400 - start;
+}
+
 class Clock {
  public:
   virtual ~Clock() = default;

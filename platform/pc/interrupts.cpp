@@ -31,10 +31,6 @@ void EnableInterrupts() {
   DeliverPendingInterrupts();
 }
 
-bool InterruptsEnabled() {
-  return interrupt_flag;
-}
-
 void ConnectInterruptController(Pic8259* pic) {
   controller = pic;
 }

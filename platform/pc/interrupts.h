@@ -17,7 +17,6 @@ void WriteInterruptVector(std::uint8_t vector, InterruptHandler handler);
 void DisableInterrupts();
 // Sets the flag; an interrupt that waits is delivered at once.
 void EnableInterrupts();
-bool InterruptsEnabled();
 
 // The controller whose output is the CPU's interrupt line (nullptr: none).
 void ConnectInterruptController(Pic8259* controller);

@@ -150,7 +150,6 @@ bool Uart16550::ReceiveFromLink() {
 
 void Uart16550::UpdateIrq() {
   const bool level = (mcr_ & kMcrOut2) && (InterruptIdentification() & kIirNone) == 0;
-  irq_level_ = level;
   if (irq_output_) irq_output_(level);
 }
 

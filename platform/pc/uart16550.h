@@ -53,7 +53,6 @@ class Uart16550 : public PortDevice {
   std::uint8_t msr_shown_ = 0;   // +6: the status bits last read, for the deltas
   std::uint8_t scratch_ = 0;     // +7
   bool thre_pending_ = false;    // transmitter-empty interrupt not yet identified
-  bool irq_level_ = false;
 };
 
 }  // namespace platform

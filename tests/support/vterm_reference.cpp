@@ -6,16 +6,16 @@
 #include <vector>
 
 #include "platform/pc/cp437.h"
+#include "platform/pc/pc_colors.h"
 
 namespace testing_support {
 namespace {
 
-constexpr int kPcOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
 int PcColor(const VTermColor& color, int fallback) {
-  if (VTERM_COLOR_IS_INDEXED(&color) && color.indexed.idx < 8) return kPcOfAnsi[color.indexed.idx];
+  if (VTERM_COLOR_IS_INDEXED(&color) && color.indexed.idx < 8)
+    return platform::kPcColorAnsiSwap[color.indexed.idx];
   if (VTERM_COLOR_IS_INDEXED(&color) && color.indexed.idx < 16)
-    return kPcOfAnsi[color.indexed.idx - 8] | 8;
+    return platform::kPcColorAnsiSwap[color.indexed.idx - 8] | 8;
   return fallback;
 }
 
