@@ -18,6 +18,7 @@ namespace session {
 
 int Door32CommHandle = -1;
 bool Door32HandleGiven = false;
+std::string DropFileName;
 
 namespace {
 
@@ -60,8 +61,17 @@ std::int16_t PortCharacter(const std::string& line) {
 class DropFile {
  public:
   explicit DropFile(const DropFileNames& names) : names_(names) {
-    if (!FileExists(DoorSession.DropPath + names.test_name)) NotFound(names.test_name);
-    if (file_.Open(DoorSession.DropPath + names.open_name) != 0) OpenFailure(names.open_name);
+    if (!DropFileName.empty()) {
+      // The file the board named, in every message too.
+      given_ = {DropFileName.c_str(), DropFileName.c_str(), DropFileName.c_str(), names.read_prefix,
+                nullptr};
+      given_suffix_ =
+          DropFileName + std::string(names.read_suffix).substr(std::strlen(names.message_name));
+      given_.read_suffix = given_suffix_.c_str();
+      names_ = given_;
+    }
+    if (!FileExists(DoorSession.DropPath + names_.test_name)) NotFound(names_.test_name);
+    if (file_.Open(DoorSession.DropPath + names_.open_name) != 0) OpenFailure(names_.open_name);
   }
 
   std::string Text() { return file_.ReadLine(); }
@@ -82,7 +92,9 @@ class DropFile {
   }
 
  private:
-  const DropFileNames& names_;
+  DropFileNames names_;
+  DropFileNames given_{};
+  std::string given_suffix_;
   platform::TextReader file_;
 };
 
@@ -331,14 +343,15 @@ void ReadDoor32Sys() {
 
 void ReadPcboardSys() {
   const std::string& path = DoorSession.DropPath;
-  if (!FileExists(path + "pcboard.sys")) NotFound("pcboard.sys");
+  const char* pcboard_sys = DropFileName.empty() ? "pcboard.sys" : DropFileName.c_str();
+  if (!FileExists(path + pcboard_sys)) NotFound(pcboard_sys);
   if (!FileExists(path + "USERS")) NotFound("USERS");
 
   std::uint8_t call[128];
   {
     platform::RecordFile file;
-    if (file.Open(path + "pcboard.sys", sizeof call) != 0) OpenFailure("pcboard.sys");
-    if (file.Read(0, call) != 0) Fail(kReadingFrom, "pcboard.sys", "!");
+    if (file.Open(path + pcboard_sys, sizeof call) != 0) OpenFailure(pcboard_sys);
+    if (file.Read(0, call) != 0) Fail(kReadingFrom, pcboard_sys, "!");
   }
   const auto record_number = static_cast<std::int16_t>(call[23] | (call[24] << 8));
   std::uint8_t user[400];

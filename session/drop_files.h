@@ -12,6 +12,11 @@ namespace session {
 extern int Door32CommHandle;
 extern bool Door32HandleGiven;
 
+// The name of the drop file in DropPath when the board gave it another name
+// than the format's own (a --drop that names the file, DORINFO<N>.DEF);
+// empty: the format's own name.
+extern std::string DropFileName;
+
 // True when the file can be opened for reading (an empty name, a missing or
 // unreadable file: false).
 bool FileExists(const std::string& name);

@@ -6,6 +6,7 @@
 
 #include "platform/dos/command_line.h"
 #include "platform/dos/console.h"
+#include "platform/dos/dos_name.h"
 #include "platform/dos/dos_string.h"
 #include "platform/dos/text_file.h"
 #include "session/config.h"
@@ -49,6 +50,26 @@ void TakeLocalLogon() {
 
 std::string configured_bbs_type;
 
+// --drop: a folder takes line 2's place; a file is the drop file itself,
+// under whatever name the board gave it, in its folder.
+void TakeDropSetting(const std::string& drop) {
+  if (drop.empty()) return;
+  DoorSession.DropPath = drop;
+  if (!platform::DosNameIsFile(drop)) return;
+  const std::size_t slash = drop.find_last_of("/\\");
+  DropFileName = slash == std::string::npos ? drop : drop.substr(slash + 1);
+  DoorSession.DropPath = slash == std::string::npos ? "." : drop.substr(0, slash);
+  if (DoorSession.DropPath.empty()) DoorSession.DropPath = "/";
+}
+
+// A board that numbers its DORINFO files by node (DORINFO2.DEF on node 2)
+// is read on the node --node names, when the folder holds no DORINFO1.DEF.
+void TakeNodesDorinfo(BbsType type, int node) {
+  if (type != BbsType::kRbbs || node == 0 || !DropFileName.empty()) return;
+  if (FileExists(DoorSession.DropPath + "dorinfo1.def")) return;
+  DropFileName = "DORINFO" + std::to_string(node) + ".DEF";
+}
+
 }  // namespace
 
 const std::string& ConfiguredBbsType() {
@@ -70,7 +91,7 @@ void ReadConfig(const NodeSettings& node_settings) {
   }
   std::string bbs_type = config.ReadLine();
   DoorSession.DropPath = config.ReadLine();
-  if (!node_settings.drop_folder.empty()) DoorSession.DropPath = node_settings.drop_folder;
+  TakeDropSetting(node_settings.drop_folder);
   DoorSession.BbsName = config.ReadLine();
   DoorSession.SysopName = config.ReadLine();
   DoorSession.LockedBaud = config.ReadNumberLine();
@@ -92,6 +113,7 @@ void ReadConfig(const NodeSettings& node_settings) {
   bool found = false;
   for (const BbsTypeWord& entry : kBbsTypeWords) {
     if (entry.word == type_word) {
+      TakeNodesDorinfo(entry.type, node_settings.node);
       ReadDropFile(entry.type);
       found = true;
       break;

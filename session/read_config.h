@@ -5,10 +5,11 @@
 namespace session {
 
 // What the sysop gave on the command line for every node's one
-// configuration: the drop-file folder in place of line 2 (empty: line 2),
-// and the node number for drop files that carry none (0: the drop file's).
+// configuration: the drop-file folder in place of line 2, or the drop file
+// itself (empty: line 2), and the node number for drop files that carry
+// none (0: the drop file's).
 struct NodeSettings {
-  std::string drop_folder;
+  std::string drop_folder;  // a folder or a file
   int node = 0;
 };
 

@@ -15,6 +15,7 @@ void ResetSession() {
   ResetConfiguredBbsType();
   Door32CommHandle = -1;
   Door32HandleGiven = false;
+  DropFileName.clear();
 }
 
 }  // namespace session

@@ -51,4 +51,8 @@ bool DosFileReadable(std::string_view dos_name) {
   return OpensForReading(MapDosName(dos_name));
 }
 
+bool DosNameIsFile(std::string_view dos_name) {
+  return IsRegularFileAt(MapDosName(dos_name));
+}
+
 }  // namespace platform

@@ -16,6 +16,8 @@ std::string MapDosName(std::string_view dos_name);
 // True when the file a DOS-style name maps to opens for reading (without
 // waiting for a FIFO's writer).
 bool DosFileReadable(std::string_view dos_name);
+// True when a DOS-style name maps to a regular file (not a folder).
+bool DosNameIsFile(std::string_view dos_name);
 
 // Opens the file a DOS-style name maps to; the DOS error number (0 on
 // success), a failed write's number when writing.

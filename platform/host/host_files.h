@@ -48,8 +48,9 @@ int CreateFileBeside(const std::string& path, std::string& temp_path, UniqueFd& 
 // The file that path names through every symbolic link on the way (also
 // when the last one dangles), or path itself when it is no link.
 std::string FollowLinks(const std::string& path);
-// True when path is a directory (through links).
+// True when path is a directory, or a regular file (through links).
 bool IsDirectory(const std::string& path);
+bool IsRegularFileAt(const std::string& path);
 // Puts from in the place of to, at once; 0 or the errno.
 int ReplaceFile(const std::string& from, const std::string& to);
 void RemoveFile(const std::string& path);

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <utility>
 
 #include "session/door_session.h"
 #include "session/startup_error.h"
@@ -56,28 +57,95 @@ std::vector<std::string> FullDoorSys() {
   return lines;
 }
 
-TEST_F(DropFilesTest, DoorSysFields) {
-  EXPECT_EQ(Read("DOOR.SYS", File(FullDoorSys()), session::ReadDoorSys), "");
-  EXPECT_EQ(DoorSession.ComPort, 2);
-  EXPECT_EQ(DoorSession.BaudRate, 19200);
-  EXPECT_EQ(DoorSession.NodeNumber, 3);
-  EXPECT_EQ(DoorSession.UserName, "John Doe");
-  EXPECT_EQ(DoorSession.Location, "Springfield, IL");
-  EXPECT_EQ(DoorSession.PhoneNumber, "555-1234");
-  EXPECT_EQ(DoorSession.SecurityLevel, 110);
-  EXPECT_EQ(DoorSession.MinutesAllowed, 45);
-  EXPECT_TRUE(DoorSession.AnsiGraphics);
-  EXPECT_EQ(DoorSession.UserAlias, "JD");
-  EXPECT_TRUE(DoorSession.ErrorCorrected);
+// What each format's reader makes of a typical file of its board.
+struct FieldsCase {
+  const char* name;
+  const char* file;
+  std::string content;
+  void (*reader)();
+  session::DoorSessionRecord expected;  // DropPath aside
+  int door32_handle = -1;
+};
 
-  // The same file with LF line ends reads alike.
-  session::DoorSessionRecord from_crlf = DoorSession;
-  session::ResetDoorSession();
-  DoorSession.DropPath = "node\\";
-  EXPECT_EQ(Read("door.sys", File(FullDoorSys(), "\n"), session::ReadDoorSys), "");
-  EXPECT_EQ(DoorSession.UserAlias, from_crlf.UserAlias);
-  EXPECT_EQ(DoorSession.MinutesAllowed, from_crlf.MinutesAllowed);
-  EXPECT_EQ(DoorSession.ErrorCorrected, from_crlf.ErrorCorrected);
+session::DoorSessionRecord Caller(std::string user, std::string alias, std::string location,
+                                  std::int16_t port, std::int32_t rate, std::int16_t security,
+                                  std::int16_t minutes, std::int16_t node, bool ansi,
+                                  bool error_corrected, std::string phone = "") {
+  session::DoorSessionRecord r;
+  r.UserName = std::move(user);
+  r.UserAlias = std::move(alias);
+  r.Location = std::move(location);
+  r.PhoneNumber = std::move(phone);
+  r.ComPort = port;
+  r.BaudRate = rate;
+  r.SecurityLevel = security;
+  r.MinutesAllowed = minutes;
+  r.NodeNumber = node;
+  r.AnsiGraphics = ansi;
+  r.ErrorCorrected = error_corrected;
+  return r;
+}
+
+std::vector<std::string> SfdoorsLines() {
+  std::vector<std::string> lines(24, "x");
+  lines[1] = "Sue Spit";
+  lines[4] = "9600";
+  lines[5] = "2";
+  lines[6] = "50";
+  lines[9] = "TRUE";
+  lines[10] = "12";
+  lines[20] = "FALSE";
+  lines[23] = "7";
+  return lines;
+}
+
+TEST_F(DropFilesTest, EachFormatsFields) {
+  const session::DoorSessionRecord door_sys =
+      Caller("John Doe", "JD", "Springfield, IL", 2, 19200, 110, 45, 3, true, true, "555-1234");
+  const FieldsCase cases[] = {
+      {"DOOR.SYS", "DOOR.SYS", File(FullDoorSys()), session::ReadDoorSys, door_sys},
+      {"door.sys, LF only", "door.sys", File(FullDoorSys(), "\n"), session::ReadDoorSys, door_sys},
+      {"DORINFO1.DEF", "DORINFO1.DEF",
+       File({"BBS", "SYSOP", "ONE", "COM1", "2400 BAUD,N,8,1", "0", "JOHN", "DOE", "Boston", "1",
+             "30", "90"}),
+       session::ReadDorinfoDef,
+       Caller("JOHN DOE", "JOHN DOE", "Boston", 1, 2400, 30, 90, 1, true, false)},
+      {"TRIBBS.SYS", "tribbs.sys",
+       File({"1", "Tim Tri", "x", "25", "x", "Y", "33", "x", "x", "x", "2", "1", "14400", "x", "x",
+             "Y", "x", "x", "TT"}),
+       session::ReadTribbsSys, Caller("Tim Tri", "TT", "", 1, 14400, 25, 33, 2, true, true)},
+      {"SFDOORS.DAT", "SFDOORS.DAT", File(SfdoorsLines()), session::ReadSfdoorsDat,
+       Caller("Sue Spit", "Sue Spit", "", 2, 9600, 12, 50, 7, true, false)},
+      {"DOOR32.SYS, a socket", "DOOR32.SYS",
+       File({"2", "7", "38400", "Mystic 1.12", "4", "Dee Thirty", "dee", "20", "40", "1", "3"}),
+       session::ReadDoor32Sys, Caller("Dee Thirty", "dee", "", 1, 38400, 20, 40, 3, true, false),
+       7},
+      {"DOOR32.SYS, local", "DOOR32.SYS",
+       File({"0", "0", "38400", "x", "1", "Local Sysop", "ls", "255", "60", "0", "1"}),
+       session::ReadDoor32Sys, Caller("Local Sysop", "ls", "", 0, 0, 255, 60, 1, false, false)},
+  };
+  for (const FieldsCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    session::ResetDoorSession();
+    session::Door32CommHandle = -1;
+    DoorSession.DropPath = "node\\";
+    EXPECT_EQ(Read(c.file, c.content, c.reader), "");
+    const session::DoorSessionRecord& s = DoorSession;
+    const session::DoorSessionRecord& e = c.expected;
+    EXPECT_EQ(s.UserName, e.UserName);
+    EXPECT_EQ(s.UserAlias, e.UserAlias);
+    EXPECT_EQ(s.Location, e.Location);
+    EXPECT_EQ(s.PhoneNumber, e.PhoneNumber);
+    EXPECT_EQ(s.ComPort, e.ComPort);
+    EXPECT_EQ(s.BaudRate, e.BaudRate);
+    EXPECT_EQ(s.SecurityLevel, e.SecurityLevel);
+    EXPECT_EQ(s.MinutesAllowed, e.MinutesAllowed);
+    EXPECT_EQ(s.NodeNumber, e.NodeNumber);
+    EXPECT_EQ(s.AnsiGraphics, e.AnsiGraphics);
+    EXPECT_EQ(s.ErrorCorrected, e.ErrorCorrected);
+    EXPECT_EQ(session::Door32CommHandle, c.door32_handle);
+    std::filesystem::remove(dir_.Path(std::string("node/") + c.file));
+  }
 }
 
 TEST_F(DropFilesTest, DoorSysLineByLine) {
@@ -181,22 +249,6 @@ TEST_F(DropFilesTest, AnOpenFailureHasTwoBlanks) {
   EXPECT_EQ(ReadAgain(session::ReadDoorSys), "\xFE ERROR opening file:  node/DOOR.SYS!");
 }
 
-TEST_F(DropFilesTest, DorinfoDef) {
-  EXPECT_EQ(Read("DORINFO1.DEF",
-                 File({"BBS", "SYSOP", "ONE", "COM1", "2400 BAUD,N,8,1", "0", "JOHN", "DOE",
-                       "Boston", "1", "30", "90"}),
-                 session::ReadDorinfoDef),
-            "");
-  EXPECT_EQ(DoorSession.UserName, "JOHN DOE");
-  EXPECT_EQ(DoorSession.UserAlias, "JOHN DOE");
-  EXPECT_EQ(DoorSession.ComPort, 1);
-  EXPECT_EQ(DoorSession.BaudRate, 2400);
-  EXPECT_EQ(DoorSession.Location, "Boston");
-  EXPECT_TRUE(DoorSession.AnsiGraphics);
-  EXPECT_EQ(DoorSession.SecurityLevel, 30);
-  EXPECT_EQ(DoorSession.MinutesAllowed, 90);
-}
-
 TEST_F(DropFilesTest, CallinfoRateCodesAndConnection) {
   struct Case {
     std::string code;
@@ -255,72 +307,6 @@ TEST_F(DropFilesTest, ChainTxtSecondsAndRates) {
     EXPECT_EQ(DoorSession.UserAlias, "alias");
     EXPECT_TRUE(DoorSession.AnsiGraphics);
   }
-}
-
-TEST_F(DropFilesTest, TribbsAndSfdoors) {
-  EXPECT_EQ(Read("tribbs.sys",
-                 File({"1", "Tim Tri", "x", "25", "x", "Y", "33", "x", "x", "x", "2", "1", "14400",
-                       "x", "x", "Y", "x", "x", "TT"}),
-                 session::ReadTribbsSys),
-            "");
-  EXPECT_EQ(DoorSession.UserName, "Tim Tri");
-  EXPECT_EQ(DoorSession.SecurityLevel, 25);
-  EXPECT_TRUE(DoorSession.AnsiGraphics);
-  EXPECT_EQ(DoorSession.MinutesAllowed, 33);
-  EXPECT_EQ(DoorSession.NodeNumber, 2);
-  EXPECT_EQ(DoorSession.ComPort, 1);
-  EXPECT_EQ(DoorSession.BaudRate, 14400);
-  EXPECT_TRUE(DoorSession.ErrorCorrected);
-  EXPECT_EQ(DoorSession.UserAlias, "TT");
-
-  session::ResetDoorSession();
-  DoorSession.DropPath = "node\\";
-  std::vector<std::string> lines(24, "x");
-  lines[1] = "Sue Spit";
-  lines[4] = "9600";
-  lines[5] = "2";
-  lines[6] = "50";
-  lines[9] = "TRUE";
-  lines[10] = "12";
-  lines[20] = "FALSE";
-  lines[23] = "7";
-  EXPECT_EQ(Read("SFDOORS.DAT", File(lines), session::ReadSfdoorsDat), "");
-  EXPECT_EQ(DoorSession.UserName, "Sue Spit");
-  EXPECT_EQ(DoorSession.UserAlias, "Sue Spit");
-  EXPECT_EQ(DoorSession.BaudRate, 9600);
-  EXPECT_EQ(DoorSession.ComPort, 2);
-  EXPECT_EQ(DoorSession.MinutesAllowed, 50);
-  EXPECT_TRUE(DoorSession.AnsiGraphics);
-  EXPECT_EQ(DoorSession.SecurityLevel, 12);
-  EXPECT_FALSE(DoorSession.ErrorCorrected);
-  EXPECT_EQ(DoorSession.NodeNumber, 7);
-}
-
-TEST_F(DropFilesTest, Door32Sys) {
-  EXPECT_EQ(
-      Read("DOOR32.SYS",
-           File({"2", "7", "38400", "Mystic 1.12", "4", "Dee Thirty", "dee", "20", "40", "1", "3"}),
-           session::ReadDoor32Sys),
-      "");
-  EXPECT_EQ(DoorSession.ComPort, 1);
-  EXPECT_EQ(session::Door32CommHandle, 7);
-  EXPECT_EQ(DoorSession.BaudRate, 38400);
-  EXPECT_EQ(DoorSession.UserName, "Dee Thirty");
-  EXPECT_EQ(DoorSession.UserAlias, "dee");
-  EXPECT_EQ(DoorSession.SecurityLevel, 20);
-  EXPECT_EQ(DoorSession.MinutesAllowed, 40);
-  EXPECT_TRUE(DoorSession.AnsiGraphics);
-  EXPECT_EQ(DoorSession.NodeNumber, 3);
-
-  session::Door32CommHandle = -1;
-  EXPECT_EQ(Read("DOOR32.SYS",
-                 File({"0", "0", "38400", "x", "1", "Local Sysop", "ls", "255", "60", "0", "1"}),
-                 session::ReadDoor32Sys),
-            "");
-  EXPECT_EQ(DoorSession.ComPort, 0);
-  EXPECT_EQ(DoorSession.BaudRate, 0);
-  EXPECT_FALSE(DoorSession.AnsiGraphics);
-  EXPECT_EQ(session::Door32CommHandle, -1);
 }
 
 // A PCBOARD.SYS record and a USERS file with the caller at record 2.

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "platform/dos/console.h"
 #include "session/door_session.h"
+#include "session/session_reset.h"
 #include "session/startup_error.h"
 #include "support/door_fixture.h"
 
@@ -14,12 +20,17 @@ using session::DoorSession;
 class ReadConfigTest : public testing_support::DoorFixture {
  protected:
   // Runs ReadConfig on a configuration file with this content.
-  int ReadWith(const std::string& content, std::vector<std::string> extra = {}) {
+  int ReadWith(const std::string& content, std::vector<std::string> extra = {},
+               session::NodeSettings node = {}) {
     dir_.Write("door.cfg", content);
     std::vector<std::string> params = {"door.cfg"};
     params.insert(params.end(), extra.begin(), extra.end());
     SetCommandLine(params);
-    return Run([] { session::ReadConfig(); });
+    return Run([&] { session::ReadConfig(node); });
+  }
+  static std::string ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
   }
 };
 
@@ -80,6 +91,58 @@ TEST_F(ReadConfigTest, ReadsTheFieldsAndEndsTheDropPathWithABackslash) {
   }
   // The drop file is missing there; what matters is that no lock notice came first.
   EXPECT_EQ(ScreenRow(1).substr(0, 9), "\xFE ERROR: ");
+}
+
+// --drop naming the drop file itself, under the name the board gave it in
+// either case, reads it as the configured type's drop file from its folder.
+TEST_F(ReadConfigTest, ADropSettingThatNamesTheFileReadsThatFile) {
+  struct Case {
+    const char* type;
+    const char* example;  // examples/drop/<example>/<file>
+    const char* file;
+  } cases[] = {{"GAP", "gap", "DOOR.SYS"},    {"PCB", "pcb", "PCBOARD.SYS"},
+               {"SF", "sf", "SFDOORS.DAT"},   {"RBBS", "rbbs", "DORINFO1.DEF"},
+               {"WC", "wc", "CALLINFO.BBS"},  {"TRIBBS", "tribbs", "TRIBBS.SYS"},
+               {"WWIV", "wwiv", "CHAIN.TXT"}, {"DOOR32", "door32", "DOOR32.SYS"}};
+  for (const Case& c : cases) {
+    for (bool lower : {false, true}) {
+      std::string name = c.file;
+      if (lower)
+        for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      SCOPED_TRACE(name);
+      session::ResetSession();
+      const std::string example = std::string(EXAMPLES_DIR) + "/drop/" + c.example + "/";
+      std::filesystem::remove_all(dir_.Path("board"));
+      dir_.Write("board/node7/" + name, ReadWhole(example + c.file));
+      if (std::string(c.type) == "PCB")
+        dir_.Write("board/node7/USERS", ReadWhole(example + "USERS"));
+      EXPECT_EQ(ReadWith(std::string(c.type) + "\r\nline 2 is not used\r\nB\r\nS\r\n0\r\n", {},
+                         {dir_.Path("board/node7/" + name), 0}),
+                0)
+          << ScreenText();
+      EXPECT_FALSE(DoorSession.UserName.empty());
+      EXPECT_EQ(DoorSession.DropPath, dir_.Path("board/node7") + "\\");
+    }
+  }
+}
+
+// A board that writes DORINFO<node>.DEF: read on the node --node names when
+// the folder has no DORINFO1.DEF, which is still read first when it does.
+TEST_F(ReadConfigTest, DorinfoOfTheNode) {
+  const std::string dorinfo = ReadWhole(std::string(EXAMPLES_DIR) + "/drop/rbbs/DORINFO1.DEF");
+  std::string on_node_2 = dorinfo;
+  on_node_2.replace(on_node_2.find("COM"), 4, "COM3");
+  dir_.Write("node/DORINFO2.DEF", on_node_2);
+  const std::string config = "RBBS\r\nnode\r\nB\r\nS\r\n0\r\n";
+  EXPECT_EQ(ReadWith(config, {}, {"", 2}), 0) << ScreenText();
+  EXPECT_EQ(DoorSession.ComPort, 3);
+  session::ResetSession();
+  EXPECT_EQ(ReadWith(config, {}, {"", 3}), session::kStartupErrorExitCode);  // no DORINFO3.DEF
+  EXPECT_NE(ScreenText().find("DORINFO3.DEF not found!"), std::string::npos) << ScreenText();
+  session::ResetSession();
+  dir_.Write("node/DORINFO1.DEF", dorinfo);
+  EXPECT_EQ(ReadWith(config, {}, {"", 2}), 0);
+  EXPECT_EQ(DoorSession.ComPort, 2);
 }
 
 TEST_F(ReadConfigTest, LockedRateNotice) {
