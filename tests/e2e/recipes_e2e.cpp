@@ -20,6 +20,7 @@ using testing_support::NowMs;
 using testing_support::ReadUntil;
 using testing_support::RemoteDoor;
 using testing_support::Send;
+using testing_support::SocketCall;
 using testing_support::TempDir;
 
 const std::string kField = "\x1B[22;75H\x1B[0;37;44m   \x1B[22;75H";
@@ -56,15 +57,13 @@ class RecipesE2E : public ::testing::Test {
 TEST_F(RecipesE2E, SynchronetSocket) {
   Config("GAP", "node1");
   dir_.Write("node1/DOOR.SYS", testing_support::kRemoteDoorSys);
-  int pair[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
-  RemoteDoor door({"door.cfg", "--com=fd:9"}, dir_.path(), {{9, pair[1]}});
-  close(pair[1]);
-  ReadUntil(pair[0], kField, 5000);
-  Send(pair[0], "YES\r");
+  SocketCall call({"door.cfg", "--com=fd:9"}, dir_.path(), 9);
+  RemoteDoor& door = call.door();
+  ReadUntil(call.caller(), kField, 5000);
+  Send(call.caller(), "YES\r");
   EXPECT_EQ(door.WaitExit(5000), 0);
   EXPECT_NE(Log().find("has agreed"), std::string::npos);
-  close(pair[0]);
+  call.HangUp();
 }
 
 // Mystic, and Synchronet's standard I/O doors: quorvel door.cfg --com=stdio
@@ -98,14 +97,12 @@ TEST_F(RecipesE2E, Wwiv5RawTelnetSocket) {
   dir_.Write("node1/CHAIN.TXT",
              "1\njane\nJane Caller\n\n30\nF\n0\n12/22/26\n80\n25\n100\n0\n0\n1\n1\n15300.00\n"
              "C:\\WWIV\\GFILES\\\nC:\\WWIV\\DATA\\\nSYSOP.LOG\n38400\n1\n");
-  int pair[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
-  RemoteDoor door({"door.cfg", "--com=fd:6", "--telnet"}, dir_.path(), {{6, pair[1]}});
-  close(pair[1]);
-  const std::string first = ReadUntil(pair[0], kField, 5000);
+  SocketCall call({"door.cfg", "--com=fd:6", "--telnet"}, dir_.path(), 6);
+  RemoteDoor& door = call.door();
+  const std::string first = ReadUntil(call.caller(), kField, 5000);
   EXPECT_NE(first.find("Rules."), std::string::npos);
   const long hung_up = NowMs();
-  close(pair[0]);
+  call.HangUp();
   EXPECT_EQ(door.WaitExit(5000), 0);
   EXPECT_LT(NowMs() - hung_up, 1000);
 }
@@ -182,16 +179,14 @@ TEST_F(RecipesE2E, Wwiv5Socket) {
   for (const Case& c : {Case{"a YES", "YES\r\0", true}, Case{"a hang-up", nullptr, false}}) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(dir_.Path("QUORVEL.LOG"));
-    int pair[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
-    RemoteDoor door({"door.cfg", "--com=fd:7", "--telnet", drop, "--node=2", "--local=none"},
-                    dir_.path(), {{7, pair[1]}});
-    close(pair[1]);
-    ReadUntil(pair[0], kField, 5000);
-    if (c.answer) Send(pair[0], std::string(c.answer, std::strlen(c.answer) + 1));
-    if (c.answer) ReadUntil(pair[0], "Thank you", 5000);
+    SocketCall call({"door.cfg", "--com=fd:7", "--telnet", drop, "--node=2", "--local=none"},
+                    dir_.path(), 7);
+    RemoteDoor& door = call.door();
+    ReadUntil(call.caller(), kField, 5000);
+    if (c.answer) Send(call.caller(), std::string(c.answer, std::strlen(c.answer) + 1));
+    if (c.answer) ReadUntil(call.caller(), "Thank you", 5000);
     const long hung_up = NowMs();
-    close(pair[0]);
+    call.HangUp();
     EXPECT_EQ(door.WaitExit(5000), 0);
     EXPECT_LT(NowMs() - hung_up, 1000);
     EXPECT_EQ(Log().find("Jane Caller calling from Springfield has agreed") != std::string::npos,
@@ -269,18 +264,15 @@ TEST_F(RecipesE2E, Utf8Caller) {
   Config("GAP", "node1");
   dir_.Write("node1/DOOR.SYS", testing_support::kRemoteDoorSys);
   dir_.Write("DISCLAIM.TXT", "\xC9\xCD\xBB \x1B[1mRules\x1B[0m \xDB\xB0\r\n");
-  int pair[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
-  RemoteDoor door({"door.cfg", "--com=fd:5", "--utf8", "--local=none"}, dir_.path(),
-                  {{5, pair[1]}});
-  close(pair[1]);
-  const std::string first = ReadUntil(pair[0], kField, 5000);
+  SocketCall call({"door.cfg", "--com=fd:5", "--utf8", "--local=none"}, dir_.path(), 5);
+  RemoteDoor& door = call.door();
+  const std::string first = ReadUntil(call.caller(), kField, 5000);
   EXPECT_NE(first.find("╔═╗ \x1B[1mRules\x1B[0m █░"), std::string::npos) << first;
-  Send(pair[0], "é\r");  // one character, code page 437 0x82, refused as an answer
-  EXPECT_NE(ReadUntil(pair[0], "é", 5000).find("é"), std::string::npos);
-  Send(pair[0], "YES\r");
+  Send(call.caller(), "é\r");  // one character, code page 437 0x82, refused as an answer
+  EXPECT_NE(ReadUntil(call.caller(), "é", 5000).find("é"), std::string::npos);
+  Send(call.caller(), "YES\r");
   EXPECT_EQ(door.WaitExit(5000), 0);
-  close(pair[0]);
+  call.HangUp();
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ using testing_support::NowMs;
 using testing_support::ReadUntil;
 using testing_support::RemoteDoor;
 using testing_support::Send;
+using testing_support::SocketCall;
 using testing_support::TempDir;
 
 class RemoteSessionE2E : public ::testing::Test {
@@ -43,17 +44,12 @@ class RemoteSessionE2E : public ::testing::Test {
   }
   std::string Log() { return dir_.Read("QUORVEL.LOG"); }
   // A headless door with its caller on a socket, waiting at the answer
-  // field; the caller's end goes to *caller.
-  std::unique_ptr<RemoteDoor> StartAtPrompt(int* caller) {
-    int pair[2];
-    EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
-    auto door = std::make_unique<RemoteDoor>(
-        std::vector<std::string>{"door.cfg", "--com=fd:5", "--local=none"}, dir_.path(),
-        std::vector<std::pair<int, int>>{{5, pair[1]}});
-    close(pair[1]);
-    *caller = pair[0];
-    ReadUntil(pair[0], "\x1B[22;75H", 5000);
-    return door;
+  // field.
+  std::unique_ptr<SocketCall> StartAtPrompt() {
+    auto call = std::make_unique<SocketCall>(
+        std::vector<std::string>{"door.cfg", "--com=fd:5", "--local=none"}, dir_.path());
+    ReadUntil(call->caller(), "\x1B[22;75H", 5000);
+    return call;
   }
   TempDir dir_;
 };
@@ -61,11 +57,9 @@ class RemoteSessionE2E : public ::testing::Test {
 const std::string kGrey = "\x1B[0;37;40m";
 
 TEST_F(RemoteSessionE2E, SocketCallerAgreesAndSeesTheDisclaimer) {
-  int pair[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
-  RemoteDoor door({"door.cfg", "--com=fd:5", "--local=none"}, dir_.path(), {{5, pair[1]}});
-  close(pair[1]);
-  const std::string first = ReadUntil(pair[0], "\x1B[22;75H", 5000);
+  SocketCall call({"door.cfg", "--com=fd:5", "--local=none"}, dir_.path(), 5);
+  RemoteDoor& door = call.door();
+  const std::string first = ReadUntil(call.caller(), "\x1B[22;75H", 5000);
   EXPECT_EQ(first, "\x1B[2J\x1B[H\x1B[1;33mRules\x1B[0m" + kGrey + "\r\n" + kGrey + "Be nice." +
                        kGrey + "\r\n" + kGrey + "\x1B[22;75H\x1B[0;37;44m   \x1B[22;75H");
   testing_support::VtermReference caller(25, 80);
@@ -73,42 +67,40 @@ TEST_F(RemoteSessionE2E, SocketCallerAgreesAndSeesTheDisclaimer) {
   EXPECT_EQ(caller.Cell(1, 1).glyph, U'R');
   EXPECT_EQ(caller.Cell(1, 1).attribute, 0x0E);
   EXPECT_EQ(caller.Cell(1, 2).glyph, U'B');
-  Send(pair[0], "YES\r");
+  Send(call.caller(), "YES\r");
   bool closed = false;
-  const std::string rest = ReadUntil(pair[0], "", 5000, &closed);
+  const std::string rest = ReadUntil(call.caller(), "", 5000, &closed);
   EXPECT_NE(rest.find("Thank you for calling!"), std::string::npos);
   EXPECT_EQ(door.WaitExit(5000), 0);
   EXPECT_NE(Log().find("Jane Caller calling from Springfield has agreed to disclaimer terms.\r\n"),
             std::string::npos);
-  close(pair[0]);
+  call.HangUp();
 }
 
 TEST_F(RemoteSessionE2E, ARefusalHangsUpTheSocket) {
-  int pair[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
-  RemoteDoor door({"door.cfg", "--com=fd:5", "--local=none"}, dir_.path(), {{5, pair[1]}});
-  close(pair[1]);
-  ReadUntil(pair[0], "\x1B[22;75H", 5000);
-  Send(pair[0], "no!\r");
-  ReadUntil(pair[0], "Press any key...", 5000);
-  Send(pair[0], " ");
+  SocketCall call({"door.cfg", "--com=fd:5", "--local=none"}, dir_.path(), 5);
+  RemoteDoor& door = call.door();
+  ReadUntil(call.caller(), "\x1B[22;75H", 5000);
+  Send(call.caller(), "no!\r");
+  ReadUntil(call.caller(), "Press any key...", 5000);
+  Send(call.caller(), " ");
   bool closed = false;
-  const std::string rest = ReadUntil(pair[0], "", 5000, &closed);
+  const std::string rest = ReadUntil(call.caller(), "", 5000, &closed);
   EXPECT_TRUE(closed);
   EXPECT_NE(rest.find("Thank you for calling!"), std::string::npos);  // said before the hang-up
   EXPECT_EQ(door.WaitExit(5000), 0);
   EXPECT_NE(Log().find("has entered no! and\r\ntherefore has not agreed"), std::string::npos);
-  close(pair[0]);
+  call.HangUp();
 }
 
 TEST_F(RemoteSessionE2E, ACallerWhoHangsUpAtThePromptEndsTheDoorAtOnce) {
   std::string long_file;
   for (int i = 0; i < 10; ++i) long_file += "line\r\n";
   dir_.Write("DISCLAIM.TXT", long_file);
-  int caller;
-  auto door = StartAtPrompt(&caller);
+  auto call = StartAtPrompt();
+  RemoteDoor* door = &call->door();
   const long start = NowMs();
-  close(caller);
+  call->HangUp();
   EXPECT_EQ(door->WaitExit(5000), 0);
   EXPECT_LT(NowMs() - start, 1000);
   EXPECT_EQ(Log(), "Quorvel V1.0 by the Quorvel developers, a disclaimer door for sysops\r\n");
@@ -121,34 +113,31 @@ TEST_F(RemoteSessionE2E, SignalsEndTheDoorWithTheLogClosed) {
   } cases[] = {{SIGHUP, 0}, {SIGTERM, 0}, {SIGINT, 255}};
   for (const Case& c : cases) {
     std::remove(dir_.Path("QUORVEL.LOG").c_str());
-    int caller;
-    auto door = StartAtPrompt(&caller);
+    auto call = StartAtPrompt();
+    RemoteDoor* door = &call->door();
     const long start = NowMs();
     door->Signal(c.signal);
     EXPECT_EQ(door->WaitExit(5000), c.exit_code) << c.signal;
     EXPECT_LT(NowMs() - start, 1000) << c.signal;
     EXPECT_EQ(Log(), "Quorvel V1.0 by the Quorvel developers, a disclaimer door for sysops\r\n")
         << c.signal;
-    close(caller);
+    call->HangUp();
   }
 }
 
 TEST_F(RemoteSessionE2E, TelnetDoublesFFBothWays) {
   dir_.Write("DISCLAIM.TXT", "ff:\xFF.\r\n");
-  int pair[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
-  RemoteDoor door({"door.cfg", "--com=fd:5", "--telnet", "--local=none"}, dir_.path(),
-                  {{5, pair[1]}});
-  close(pair[1]);
-  const std::string first = ReadUntil(pair[0], "\x1B[22;75H", 5000);
+  SocketCall call({"door.cfg", "--com=fd:5", "--telnet", "--local=none"}, dir_.path(), 5);
+  RemoteDoor& door = call.door();
+  const std::string first = ReadUntil(call.caller(), "\x1B[22;75H", 5000);
   EXPECT_NE(first.find("ff:\xFF\xFF."), std::string::npos);
   // An IAC IAC from the caller is one 0xFF: the answer field takes it.
-  Send(pair[0], "\xFF\xFF\xFF\xFB\x18\r\nYES\r\n");
-  const std::string rest = ReadUntil(pair[0], "Thank you", 5000);
+  Send(call.caller(), "\xFF\xFF\xFF\xFB\x18\r\nYES\r\n");
+  const std::string rest = ReadUntil(call.caller(), "Thank you", 5000);
   EXPECT_NE(rest.find("\xFF\xFE\x18"), std::string::npos);  // WILL TTYPE refused
   EXPECT_NE(rest.find("\xFF\xFF"), std::string::npos);      // its echo, escaped
   EXPECT_EQ(door.WaitExit(5000), 0);
-  close(pair[0]);
+  call.HangUp();
 }
 
 TEST_F(RemoteSessionE2E, StandardIoCaller) {

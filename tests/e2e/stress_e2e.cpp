@@ -27,6 +27,7 @@ using testing_support::NowMs;
 using testing_support::ReadUntil;
 using testing_support::RemoteDoor;
 using testing_support::Send;
+using testing_support::SocketCall;
 using testing_support::TempDir;
 
 const std::string kBanner =
@@ -54,16 +55,11 @@ class StressE2E : public ::testing::Test {
     dir_.Write("DISCLAIM.TXT", "Rules.\r\n");
     dir_.Write("DISAGREE.TXT", "Bye.\r\n");
   }
-  // A door with its caller on a socket; the caller's end is returned.
-  std::unique_ptr<RemoteDoor> Start(int* caller, void (*setup)() = nullptr) {
-    int pair[2];
-    EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
-    auto door = std::make_unique<RemoteDoor>(
-        std::vector<std::string>{"door.cfg", "--com=fd:5", "--local=none"}, dir_.path(),
-        std::vector<std::pair<int, int>>{{5, pair[1]}}, setup);
-    close(pair[1]);
-    *caller = pair[0];
-    return door;
+  // A headless door with its caller on a socket.
+  std::unique_ptr<SocketCall> Start(void (*setup)() = nullptr) {
+    return std::make_unique<SocketCall>(
+        std::vector<std::string>{"door.cfg", "--com=fd:5", "--local=none"}, dir_.path(), 5,
+        std::vector<std::pair<int, int>>{}, setup);
   }
   std::string Log() { return dir_.Read("QUORVEL.LOG"); }
   TempDir dir_;
@@ -71,8 +67,9 @@ class StressE2E : public ::testing::Test {
 
 TEST_F(StressE2E, AFloodWhileALongFileIsShownKeepsItsOrder) {
   dir_.Write("DISCLAIM.TXT", Lines(3000, "A long disclaimer line"));
-  int caller;
-  auto door = Start(&caller);
+  auto call = Start();
+  const int caller = call->caller();
+  RemoteDoor* door = &call->door();
   // The caller types a hundred thousand x's at the paging prompt, then N,
   // then at the answer field three x's are taken and refused, then YES.
   std::string flood(100000, 'x');
@@ -89,16 +86,17 @@ TEST_F(StressE2E, AFloodWhileALongFileIsShownKeepsItsOrder) {
   EXPECT_NE(tail.find("A long disclaimer line 3000"), std::string::npos);
   EXPECT_EQ(door->WaitExit(5000), 0);
   EXPECT_NE(Log().find("Jane Caller calling from Springfield has agreed"), std::string::npos);
-  close(caller);
+  call->HangUp();
 }
 
 TEST_F(StressE2E, AnXoffThatNeverEndsAndThenAHangUp) {
   dir_.Write("DISCLAIM.TXT", Lines(20, "line"));
-  int caller;
-  auto door = Start(&caller);
+  auto call = Start();
+  const int caller = call->caller();
+  RemoteDoor* door = &call->door();
   Send(caller, "\x13");
   ReadUntil(caller, "", 500);
-  close(caller);
+  call->HangUp();
   EXPECT_EQ(door->WaitExit(5000), 0);
   EXPECT_EQ(Log(), kBanner);
 }
@@ -125,15 +123,16 @@ TEST_F(StressE2E, ACallerWhoHangsUpAtAnyStepLeavesACompleteLog) {
                                    ? Lines(100000, "bye")
                                    : "Bye.\r\n");
     std::remove(dir_.Path("QUORVEL.LOG").c_str());
-    int caller;
-    auto door = Start(&caller);
+    auto call = Start();
+    const int caller = call->caller();
+    RemoteDoor* door = &call->door();
     if (!c.keys.empty()) {
       ReadUntil(caller, kField, 5000);
       Send(caller, c.keys);
     }
     ReadUntil(caller, c.wait_for, 5000);
     const long hung_up = NowMs();
-    close(caller);
+    call->HangUp();
     EXPECT_EQ(door->WaitExit(5000), 0) << c.step;
     EXPECT_LT(NowMs() - hung_up, 2000) << c.step;
     EXPECT_EQ(Log(), c.log) << c.step;
@@ -142,15 +141,11 @@ TEST_F(StressE2E, ACallerWhoHangsUpAtAnyStepLeavesACompleteLog) {
 
 TEST_F(StressE2E, SixteenNodesShareOneLog) {
   constexpr int kNodes = 16;
-  std::vector<std::unique_ptr<RemoteDoor>> doors;
-  std::vector<int> callers(kNodes);
-  for (int i = 0; i < kNodes; ++i) doors.push_back(Start(&callers[i]));
-  for (int i = 0; i < kNodes; ++i) ReadUntil(callers[i], kField, 10000);
-  for (int i = 0; i < kNodes; ++i) Send(callers[i], i % 2 ? "YES\r" : "no!\r ");
-  for (int i = 0; i < kNodes; ++i) {
-    EXPECT_EQ(doors[i]->WaitExit(20000), 0) << i;
-    close(callers[i]);
-  }
+  std::vector<std::unique_ptr<SocketCall>> calls;
+  for (int i = 0; i < kNodes; ++i) calls.push_back(Start());
+  for (int i = 0; i < kNodes; ++i) ReadUntil(calls[i]->caller(), kField, 10000);
+  for (int i = 0; i < kNodes; ++i) Send(calls[i]->caller(), i % 2 ? "YES\r" : "no!\r ");
+  for (int i = 0; i < kNodes; ++i) EXPECT_EQ(calls[i]->door().WaitExit(20000), 0) << i;
   // Every record whole: banners anywhere, but a record's lines together.
   std::istringstream log(Log());
   std::string line;
@@ -200,11 +195,11 @@ TEST_F(StressE2E, AFullDiskForTheLogEndsWith101AndKeepsEarlierRecords) {
     SCOPED_TRACE(room);
     dir_.Write("QUORVEL.LOG", earlier);
     file_size_limit = earlier.size() + room;
-    int caller;
-    auto door = Start(&caller, LimitFileSize);
+    auto call = Start(LimitFileSize);
+    RemoteDoor* door = &call->door();
     EXPECT_EQ(door->WaitExit(5000), 101);
     EXPECT_EQ(Log(), earlier);
-    close(caller);
+    call->HangUp();
   }
 }
 
@@ -212,19 +207,12 @@ TEST_F(StressE2E, ADropDirectoryThatIsGone) {
   std::filesystem::remove_all(dir_.Path("node1"));
   int err[2];
   ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
-  int caller;
-  int pair[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
-  RemoteDoor door({"door.cfg", "--com=fd:5", "--local=none"}, dir_.path(),
-                  {{5, pair[1]}, {2, err[1]}});
-  close(pair[1]);
+  SocketCall call({"door.cfg", "--com=fd:5", "--local=none"}, dir_.path(), 5, {{2, err[1]}});
   close(err[1]);
-  caller = pair[0];
-  EXPECT_EQ(door.WaitExit(5000), 1);
+  EXPECT_EQ(call.door().WaitExit(5000), 1);
   EXPECT_NE(ReadUntil(err[0], "", 1000).find("ERROR: node1/door.sys not found!"),
             std::string::npos);
-  EXPECT_EQ(ReadUntil(caller, "", 200), "");  // the caller was sent nothing
-  close(caller);
+  EXPECT_EQ(ReadUntil(call.caller(), "", 200), "");  // the caller was sent nothing
   close(err[0]);
 }
 
@@ -250,8 +238,9 @@ TEST_F(StressE2E, TerminationEndsTheDoorInAnyState) {
       dir_.Write("DISCLAIM.TXT", "");
       state.disclaimer();
       std::filesystem::remove(dir_.Path("QUORVEL.LOG"));
-      int caller;
-      auto door = Start(&caller);
+      auto call = Start();
+      const int caller = call->caller();
+      RemoteDoor* door = &call->door();
       if (!state.caller_sends.empty()) Send(caller, state.caller_sends);
       ReadUntil(caller, "\x01never", 300);  // the caller reads this much, then stops
       const long start = NowMs();
@@ -259,7 +248,7 @@ TEST_F(StressE2E, TerminationEndsTheDoorInAnyState) {
       EXPECT_EQ(door->WaitExit(5000), 0);
       EXPECT_LT(NowMs() - start, 3000);
       EXPECT_EQ(Log(), kBanner);
-      close(caller);
+      call->HangUp();
     }
   }
   std::filesystem::remove(dir_.Path("DISCLAIM.TXT"));
@@ -294,12 +283,13 @@ TEST_F(StressE2E, OddFilesForEveryInput) {
           std::filesystem::resize_file(path, 2ull << 30);
           break;
       }
-      int caller;
-      auto door = Start(&caller);
+      auto call = Start();
+      const int caller = call->caller();
+      RemoteDoor* door = &call->door();
       ReadUntil(caller, "\x01never", 300);
       if (std::string(input) == "DISAGREE.TXT") Send(caller, "NO!\r");
       ReadUntil(caller, "\x01never", 200);
-      close(caller);
+      call->HangUp();
       EXPECT_NE(door->WaitExit(5000), -1);
     }
   }
@@ -309,11 +299,12 @@ TEST_F(StressE2E, OddFilesForEveryInput) {
 // Started with standard output and error closed, as some boards and service
 // managers start a program: the log holds its records and nothing else.
 TEST_F(StressE2E, ClosedStandardDescriptorsAtTheStart) {
-  int caller;
-  auto door = Start(&caller, [] {
+  auto call = Start([] {
     close(1);
     close(2);
   });
+  const int caller = call->caller();
+  RemoteDoor* door = &call->door();
   ReadUntil(caller, kField, 5000);
   Send(caller, "YES\r");
   EXPECT_EQ(door->WaitExit(5000), 0);
@@ -321,7 +312,7 @@ TEST_F(StressE2E, ClosedStandardDescriptorsAtTheStart) {
                        "\r\nJane Caller calling from Springfield has agreed to disclaimer "
                        "terms.\r\n" +
                        std::string(71, '-') + "\r\n\r\n\r\n");
-  close(caller);
+  call->HangUp();
 }
 
 // One configuration for every node: each door finds its own node's drop file
@@ -333,26 +324,20 @@ TEST_F(StressE2E, OneConfigurationForEveryNode) {
   node2.replace(node2.find("Jane Caller"), 11, "Hank Hangup");
   dir_.Write("node2/DOOR.SYS", node2);
   std::filesystem::create_directory(dir_.Path("logs"));
-  std::vector<std::unique_ptr<RemoteDoor>> doors;
-  int callers[2];
+  std::vector<std::unique_ptr<SocketCall>> calls;
   for (int node = 1; node <= 2; ++node) {
-    int pair[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
-    doors.push_back(std::make_unique<RemoteDoor>(
+    calls.push_back(std::make_unique<SocketCall>(
         std::vector<std::string>{"door.cfg", "--com=fd:5", "--local=none",
                                  "--drop=node" + std::to_string(node),
                                  "--node=" + std::to_string(node), "--log=logs/answers.log",
                                  "--journal=logs/journal.csv"},
-        dir_.path(), std::vector<std::pair<int, int>>{{5, pair[1]}}));
-    close(pair[1]);
-    callers[node - 1] = pair[0];
+        dir_.path()));
   }
-  for (int caller : callers) ReadUntil(caller, kField, 5000);
-  Send(callers[0], "YES\r");
-  close(callers[1]);  // node 2's caller hangs up
-  EXPECT_EQ(doors[0]->WaitExit(5000), 0);
-  EXPECT_EQ(doors[1]->WaitExit(5000), 0);
-  close(callers[0]);
+  for (auto& call : calls) ReadUntil(call->caller(), kField, 5000);
+  Send(calls[0]->caller(), "YES\r");
+  calls[1]->HangUp();  // node 2's caller hangs up
+  EXPECT_EQ(calls[0]->door().WaitExit(5000), 0);
+  EXPECT_EQ(calls[1]->door().WaitExit(5000), 0);
   const std::string log = dir_.Read("logs/answers.log");
   EXPECT_NE(log.find("Jane Caller calling from Springfield has agreed"), std::string::npos) << log;
   EXPECT_EQ(log.find("Hank Hangup calling"), std::string::npos) << log;
@@ -387,15 +372,13 @@ TEST_F(StressE2E, TheJournalSaysHowEachRunEnded) {
   for (const End& end : ends) {
     SCOPED_TRACE(end.outcome);
     std::filesystem::remove(dir_.Path("journal.csv"));
-    int pair[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
-    RemoteDoor door({"door.cfg", "--com=fd:5", "--local=none", "--journal=journal.csv"},
-                    dir_.path(), {{5, pair[1]}});
-    close(pair[1]);
-    ReadUntil(pair[0], kField, 5000);
-    end.act(pair[0], door);
+    SocketCall call({"door.cfg", "--com=fd:5", "--local=none", "--journal=journal.csv"},
+                    dir_.path(), 5);
+    RemoteDoor& door = call.door();
+    ReadUntil(call.caller(), kField, 5000);
+    end.act(call.caller(), door);
     EXPECT_EQ(door.WaitExit(5000), std::string(end.outcome) == "break,," ? 255 : 0);
-    close(pair[0]);
+    call.HangUp();
     const std::string journal = dir_.Read("journal.csv");
     const std::size_t line = journal.find("\r\n") + 2;
     EXPECT_NE(
@@ -461,8 +444,9 @@ TEST_F(StressE2E, TheCallersStreamIsTheSameForAFastAndASlowReader) {
   dir_.Write("DISCLAIM.TXT", disclaimer);
   for (bool slow : {false, true}) {
     SCOPED_TRACE(slow ? "a slow reader" : "a fast reader");
-    int caller;
-    auto door = Start(&caller);
+    auto call = Start();
+    const int caller = call->caller();
+    RemoteDoor* door = &call->door();
     std::string stream = ReadUntil(caller, "<N>onstop", 5000);
     Send(caller, "N");
     if (slow) {
@@ -483,7 +467,7 @@ TEST_F(StressE2E, TheCallersStreamIsTheSameForAFastAndASlowReader) {
     }
     Send(caller, "YES\r");
     EXPECT_EQ(door->WaitExit(5000), 0);
-    close(caller);
+    call->HangUp();
     EXPECT_EQ(stream.size(), 268733u);
     EXPECT_EQ(Digest(stream), 3676259286407598868ull) << Digest(stream);
   }
@@ -495,11 +479,12 @@ TEST_F(StressE2E, AnAnswerFollowedAtOnceByAHangUpIsLogged) {
     int logged = 0;
     for (int run = 0; run < 50; ++run) {
       std::filesystem::remove(dir_.Path("QUORVEL.LOG"));
-      int caller;
-      auto door = Start(&caller);
+      auto call = Start();
+      const int caller = call->caller();
+      RemoteDoor* door = &call->door();
       ReadUntil(caller, kField, 5000);
       Send(caller, answer + "\r");
-      close(caller);
+      call->HangUp();
       EXPECT_EQ(door->WaitExit(5000), 0);
       logged += Log().find(answer == "YES" ? "has agreed" : "has entered NO!") != std::string::npos;
     }

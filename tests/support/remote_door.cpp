@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -78,6 +79,25 @@ std::string ReadUntil(int fd, const std::string& text, int timeout_ms, bool* clo
 
 void Send(int fd, const std::string& bytes) {
   ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+SocketCall::SocketCall(const std::vector<std::string>& args, const std::string& cwd, int door_fd,
+                       std::vector<std::pair<int, int>> more_fds, void (*extra_setup)()) {
+  int pair[2];
+  EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  more_fds.insert(more_fds.begin(), {door_fd, pair[1]});
+  door_ = std::make_unique<RemoteDoor>(args, cwd, std::move(more_fds), extra_setup);
+  close(pair[1]);  // the door holds its end now
+  caller_ = pair[0];
+}
+
+SocketCall::~SocketCall() {
+  HangUp();
+}
+
+void SocketCall::HangUp() {
+  if (caller_ >= 0) close(caller_);
+  caller_ = -1;
 }
 
 }  // namespace testing_support

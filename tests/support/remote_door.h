@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,6 +40,27 @@ class RemoteDoor {
 
  private:
   pid_t pid_ = -1;
+};
+
+// The built door with its caller on a socket, as a board that passes the
+// connection does it: the door gets its end as descriptor door_fd, the test
+// keeps the caller's end (closed at the end, or by HangUp).
+class SocketCall {
+ public:
+  SocketCall(const std::vector<std::string>& args, const std::string& cwd, int door_fd = 5,
+             std::vector<std::pair<int, int>> more_fds = {}, void (*extra_setup)() = nullptr);
+  ~SocketCall();
+  SocketCall(const SocketCall&) = delete;
+  SocketCall& operator=(const SocketCall&) = delete;
+
+  int caller() const { return caller_; }
+  RemoteDoor& door() { return *door_; }
+  // The caller hangs up: the test's end is closed.
+  void HangUp();
+
+ private:
+  int caller_ = -1;
+  std::unique_ptr<RemoteDoor> door_;
 };
 
 // Reads from fd until the text shows up in what arrived, the peer closes,
