@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/dos/break_check.h"
 #include "platform/dos/console.h"
 #include "platform/dos/dos_error.h"
 #include "platform/dos/dos_name.h"
@@ -50,6 +51,7 @@ void DosShell() {
 
   platform::DrainComLinks(2000);  // the caller reads the message while the shell runs
   platform::TheProgramRunner().Run(platform::MapDosName(platform::CommandInterpreter()));
+  platform::CheckPendingSignals();  // a board that ended the shell wants the node back
 
   platform::SelectDrive(drive);
   if (int error = platform::ChangeDirectory(directory); error != 0) {

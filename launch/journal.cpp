@@ -2,7 +2,10 @@
 
 #include <string_view>
 
+#include "door/answer_log.h"
+#include "platform/dos/dos_name.h"
 #include "platform/dos/shared_append.h"
+#include "platform/host/host_files.h"
 #include "platform/host/signals.h"
 #include "platform/pc/cp437.h"
 
@@ -44,6 +47,13 @@ std::string JournalLine(const JournalEntry& e) {
          Text(e.user) + "," + Text(e.alias) + "," + Text(e.location) + "," +
          std::to_string(e.security) + "," + std::to_string(e.rate) + "," + Text(e.bbs_type) + "," +
          Field(e.outcome) + "," + Text(e.answer) + "," + Text(e.message);
+}
+
+std::string JournalConflict(const HostOptions& options) {
+  if (options.journal.empty()) return "";
+  const std::string log = platform::MapDosName(options.log.empty() ? door::kLogName : options.log);
+  if (!platform::SameFile(options.journal, log)) return "";
+  return "\xFE ERROR: The journal '" + options.journal + "' is the answer log itself!";
 }
 
 bool AppendToJournal(const std::string& path, const JournalEntry& entry) {

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "launch/host_options.h"
+
 namespace launch {
 
 struct JournalEntry {
@@ -28,6 +30,10 @@ inline constexpr const char* kJournalHeader =
 // field that a spreadsheet would run as a formula (it begins with =, +, -,
 // @, a tab or a CR) is quoted with a ' in front.
 std::string JournalLine(const JournalEntry& entry);
+
+// The start-up message when --journal names the answer log itself (rows of
+// CSV in QUORVEL.LOG), else "".
+std::string JournalConflict(const HostOptions& options);
 
 // Appends the line (and the header first, when the file is new or empty)
 // as the log is written: whole or not at all, under its lock, to a regular

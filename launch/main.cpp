@@ -127,9 +127,9 @@ int RunDoor(const launch::CommandLine& command_line) {
   bool quiet = !options.check && launch::CommandLineCallerIsOnTheTerminal(options) &&
                platform::ControllingTerminalIs(platform::kStandardError);
   if (quiet) console.SilenceMessages();
-  if (!command_line.error.empty()) {
-    return platform::RunProgram([&] { session::StartupError(command_line.error); });
-  }
+  std::string error = command_line.error;
+  if (error.empty()) error = launch::JournalConflict(options);
+  if (!error.empty()) return platform::RunProgram([&] { session::StartupError(error); });
 
   HostPortWiring wiring(options, console, quiet);
   door::DoorOptions door_options;

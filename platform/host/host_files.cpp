@@ -60,6 +60,36 @@ bool CanAppendOrCreate(const std::string& path) {
   return ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
+namespace {
+
+// The device and inode of path, or of its folder with its last name.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::string name;  // set when the file is not there yet
+  bool known = false;
+};
+
+FileIdentity IdentityOf(const std::string& path) {
+  FileIdentity id;
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) {
+    id = {info.st_dev, info.st_ino, "", true};
+    return id;
+  }
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  if (::stat(folder.c_str(), &info) != 0) return id;
+  return {info.st_dev, info.st_ino, path.substr(slash == std::string::npos ? 0 : slash + 1), true};
+}
+
+}  // namespace
+
+bool SameFile(const std::string& a, const std::string& b) {
+  const FileIdentity x = IdentityOf(a), y = IdentityOf(b);
+  return x.known && y.known && x.device == y.device && x.inode == y.inode && x.name == y.name;
+}
+
 bool PathExists(const std::string& path) {
   struct stat info {};
   return lstat(path.c_str(), &info) == 0;

@@ -58,6 +58,10 @@ bool EndSignalled() {
   return end_requested != 0;
 }
 
+bool TerminationPending() {
+  return termination_pending != 0;
+}
+
 bool HangUpSignalled() {
   return hang_up != 0;
 }

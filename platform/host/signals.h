@@ -23,6 +23,9 @@ bool EndSignalled();
 // the caller is gone.
 bool HangUpSignalled();
 
+// True while a termination (SIGTERM, SIGHUP) waits to be acted on.
+bool TerminationPending();
+
 // Forgets pending signals (for tests that run whole programs in-process).
 void ClearPendingSignals();
 

@@ -1,10 +1,15 @@
 // The whole disclaimer session run by the sysop in a terminal: the built
 // door on a pty, keys as an xterm sends them, the screen read by libvterm.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <string>
 
 #include "e2e/pty_terminal.h"
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -111,6 +116,45 @@ TEST(LocalShellE2E, TheShellHasTheTerminalUntilExit) {
   })) << terminal.ScreenText();
   terminal.Send("YES\r");
   EXPECT_EQ(terminal.WaitExit(), 0);
+  setenv("COMSPEC", "/bin/true", 1);
+}
+
+// True while the process runs (a zombie has ended).
+bool Running(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const std::size_t name_end = line.rfind(')');
+  return name_end != std::string::npos && line.size() > name_end + 2 && line[name_end + 2] != 'Z';
+}
+
+// A board that sends SIGHUP or SIGTERM while the sysop is in the shell gets
+// its node back at once: the shell's job is hung up, the door ends.
+TEST(LocalShellE2E, ASignalEndsTheShellAndTheDoor) {
+  for (int signal_number : {SIGHUP, SIGTERM}) {
+    SCOPED_TRACE(signal_number);
+    TempDir dir;
+    dir.Write("door.cfg", "GAP\r\n\r\nE2E BBS\r\nSysop\r\n0\r\nDISCLAIM.TXT\r\nDISAGREE.TXT\r\n");
+    dir.Write("DISCLAIM.TXT", "The rules of the board.\r\n");
+    // A shell that started a job of its own and waits for it.
+    dir.Write("shell.sh", "#!/bin/sh\nsleep 60 &\necho $! > job.pid\nwait\n");
+    chmod(dir.Path("shell.sh").c_str(), 0755);
+    setenv("COMSPEC", dir.Path("shell.sh").c_str(), 1);
+    PtyTerminal terminal;
+    terminal.Start({QUORVEL_BINARY, "door.cfg", "/L"}, dir.path());
+    ASSERT_TRUE(terminal.WaitForText("Please enter your name:"));
+    terminal.Send("Sam Sysop\r");
+    ASSERT_TRUE(terminal.WaitForText("The rules of the board."));
+    terminal.Send(kAltD);
+    ASSERT_TRUE(terminal.WaitUntil([&] { return !dir.Read("job.pid").empty(); }));
+    const pid_t job = std::stoi(dir.Read("job.pid"));
+    const long signalled = testing_support::NowMs();
+    terminal.Signal(signal_number);
+    EXPECT_EQ(terminal.WaitExit(), 0);
+    EXPECT_LT(testing_support::NowMs() - signalled, 3000);
+    EXPECT_TRUE(terminal.WaitUntil([&] { return !Running(job); }))
+        << "the shell's job outlived the door";
+  }
   setenv("COMSPEC", "/bin/true", 1);
 }
 
