@@ -4,16 +4,20 @@
 #include "platform/dos/break_check.h"
 #include "platform/dos/dos_error.h"
 #include "platform/dos/dos_name.h"
+#include "platform/pc/virtual_pc.h"
 #include "session/door_session.h"
+#include "term/door_input.h"
 
 namespace door {
 namespace {
 
 // While another program holds the log's lock, a signal still ends the door,
-// and a caller who hangs up does not wait for it.
+// and so does a caller who hangs up, as at every other wait.
 bool KeepWaitingForTheLock() {
   platform::CheckPendingSignals();
-  return !session::IsRemote() || !comm::ComPortOpen() || comm::ComCarrier();
+  platform::ServiceDevices(platform::ServicePoint::kBusy);  // the link's news: a carrier lost
+  if (session::IsRemote() && comm::ComPortOpen() && !comm::ComCarrier()) term::EndForLostCarrier();
+  return true;
 }
 
 }  // namespace

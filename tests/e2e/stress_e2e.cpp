@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -180,6 +181,8 @@ TEST_F(StressE2E, SixteenNodesShareOneLog) {
 // The file-size limit a test gives the door, for the log: its default
 // action (SIGXFSZ kills) is left as it is, so the door must cope itself.
 rlim_t file_size_limit = 0;
+constexpr const char* kJournalHeaderLine =
+    "start,seconds,node,user,alias,location,security,rate,bbs_type,outcome,answer,message\r\n";
 void LimitFileSize() {
   rlimit limit{};
   limit.rlim_cur = limit.rlim_max = file_size_limit;
@@ -386,6 +389,134 @@ TEST_F(StressE2E, TheJournalSaysHowEachRunEnded) {
             ",1,Jane Caller,,Springfield,100,38400,GAP," + std::string(end.outcome) + "\r\n", line),
         std::string::npos)
         << journal;
+  }
+}
+
+// Holds an advisory lock on a file, as a backup tool or a stray flock(1)
+// would, for as long as it lives.
+class HeldLock {
+ public:
+  explicit HeldLock(const std::string& path) : fd_(open(path.c_str(), O_RDWR | O_CREAT, 0644)) {
+    EXPECT_EQ(flock(fd_, LOCK_EX), 0);
+  }
+  ~HeldLock() { close(fd_); }
+
+ private:
+  int fd_;
+};
+
+// Another program's lock on the log is waited for only while nothing ends
+// the door: a signal or the caller's hang-up ends it at once.
+TEST_F(StressE2E, ALockOnTheLogGivesWayToASignalOrAHangUp) {
+  for (bool hang_up : {false, true}) {
+    SCOPED_TRACE(hang_up ? "a hang-up" : "SIGTERM");
+    HeldLock lock(dir_.Path("QUORVEL.LOG"));
+    auto call = Start();
+    ReadUntil(call->caller(), "", 300);  // the door waits for the lock at its start
+    const long asked = NowMs();
+    if (hang_up) {
+      call->HangUp();
+    } else {
+      call->door().Signal(SIGTERM);
+    }
+    EXPECT_EQ(call->door().WaitExit(5000), 0);
+    EXPECT_LT(NowMs() - asked, 1000);
+  }
+}
+
+// A lock that nobody lets go of: the door gives up after its bound, with
+// the log's name, as for a log it cannot write.
+TEST_F(StressE2E, ALockOnTheLogThatStaysEndsTheDoorAfterItsBound) {
+  HeldLock lock(dir_.Path("QUORVEL.LOG"));
+  int err[2];
+  ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
+  SocketCall call({"door.cfg", "--com=fd:5", "--local=none"}, dir_.path(), 5, {{2, err[1]}});
+  close(err[1]);
+  const long started = NowMs();
+  EXPECT_EQ(call.door().WaitExit(20000), 33);
+  EXPECT_GE(NowMs() - started, 9000);
+  EXPECT_NE(ReadUntil(err[0], "", 1000).find("Runtime error 33: Lock violation (QUORVEL.LOG)"),
+            std::string::npos);
+  close(err[0]);
+}
+
+// The journal's lock, held by another program after the run: a signal ends
+// the wait at once; otherwise the row is given up after the bound, and the
+// door says so.
+TEST_F(StressE2E, ALockOnTheJournalIsWaitedForOnlySoLong) {
+  for (bool signal : {true, false}) {
+    SCOPED_TRACE(signal ? "SIGTERM" : "the bound");
+    HeldLock lock(dir_.Path("journal.csv"));
+    int err[2];
+    ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
+    SocketCall call({"door.cfg", "--com=fd:5", "--local=none", "--journal=journal.csv"},
+                    dir_.path(), 5, {{2, err[1]}});
+    close(err[1]);
+    ReadUntil(call.caller(), kField, 5000);
+    Send(call.caller(), "YES\r");
+    ReadUntil(call.caller(), "Thank you", 5000);
+    ReadUntil(call.caller(), "", 300);  // the door waits for the journal now
+    const long asked = NowMs();
+    if (signal) call.door().Signal(SIGTERM);
+    EXPECT_EQ(call.door().WaitExit(20000), 0);
+    EXPECT_LT(NowMs() - asked, signal ? 1000 : 12000);
+    EXPECT_NE(ReadUntil(err[0], "", 1000).find("the journal 'journal.csv' cannot be written"),
+              std::string::npos);
+    EXPECT_EQ(dir_.Read("journal.csv"), "");
+    close(err[0]);
+  }
+}
+
+// A journal that cannot take the row, as a FIFO nobody reads, a folder or a
+// full file system: the door ends as it would, says so, and leaves no part
+// of a row behind; the next run's row is whole.
+TEST_F(StressE2E, AJournalThatCannotTakeTheRowNeverHoldsTheDoorOrAHalfRow) {
+  const std::string earlier = std::string(kJournalHeaderLine) + std::string(4000, 'x') + "\r\n";
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    bool limit;
+  };
+  int fifo_reader = -1;
+  const Case cases[] = {
+      {"a FIFO whose reader never reads",
+       [&] {
+         mkfifo(dir_.Path("journal.csv").c_str(), 0644);
+         fifo_reader = open(dir_.Path("journal.csv").c_str(), O_RDONLY | O_NONBLOCK);
+       },
+       false},
+      {"a folder", [&] { std::filesystem::create_directory(dir_.Path("journal.csv")); }, false},
+      {"a file-size limit", [&] { dir_.Write("journal.csv", earlier); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir_.Path("journal.csv"));
+    std::filesystem::remove(dir_.Path("QUORVEL.LOG"));
+    c.make();
+    file_size_limit = earlier.size() + 20;  // the log fits, the journal's row does not
+    int err[2];
+    ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
+    SocketCall call({"door.cfg", "--com=fd:5", "--local=none", "--journal=journal.csv"},
+                    dir_.path(), 5, {{2, err[1]}}, c.limit ? LimitFileSize : nullptr);
+    close(err[1]);
+    ReadUntil(call.caller(), kField, 5000);
+    Send(call.caller(), "YES\r");
+    EXPECT_EQ(call.door().WaitExit(5000), 0);
+    EXPECT_NE(ReadUntil(err[0], "", 1000).find("the journal 'journal.csv' cannot be written"),
+              std::string::npos);
+    close(err[0]);
+    if (fifo_reader >= 0) close(fifo_reader);
+    fifo_reader = -1;
+    if (!c.limit) continue;
+    EXPECT_EQ(dir_.Read("journal.csv"), earlier);
+    SocketCall again({"door.cfg", "--com=fd:5", "--local=none", "--journal=journal.csv"},
+                     dir_.path());
+    ReadUntil(again.caller(), kField, 5000);
+    Send(again.caller(), "YES\r");
+    EXPECT_EQ(again.door().WaitExit(5000), 0);
+    const std::string journal = dir_.Read("journal.csv");
+    EXPECT_EQ(journal.substr(0, earlier.size()), earlier);
+    EXPECT_NE(journal.find(",GAP,agreed,YES,\r\n", earlier.size()), std::string::npos) << journal;
   }
 }
 
