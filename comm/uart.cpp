@@ -58,6 +58,9 @@ struct Driver {
   // caller's output is given up for the rest of the run.
   int stalled_ticks = 0;
   bool stalled = false;
+  // Ticks output may still wait in all before the rest is dropped (the
+  // door's last words); 0: no such limit.
+  int last_words_ticks = 0;
 };
 
 // Three minutes, the inactivity limit: output that makes no progress for so
@@ -92,6 +95,10 @@ bool KeepWaiting(std::uint16_t& noted_tick, int* budget) {
       driver.stalled = true;
       session::NoteOutcome(session::Outcome::kHungUp);  // a stalled caller is a gone one
       platform::EndProgram(0);
+    }
+    if (driver.last_words_ticks > 0 && --driver.last_words_ticks == 0) {
+      driver.stalled = true;  // the door is ending: what the caller holds back is dropped
+      return false;
     }
     if (budget && --*budget <= 0) return false;
     if (output_wait_watch) output_wait_watch();
@@ -349,6 +356,10 @@ bool ComPortOpen() {
 void ResetComDriver() {
   driver = Driver{};
   output_wait_watch = nullptr;
+}
+
+void ComLimitOutputWait(int ticks) {
+  driver.last_words_ticks = ticks;
 }
 
 void SetOutputWaitWatch(void (*watch)()) {

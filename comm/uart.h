@@ -29,6 +29,11 @@ bool ComPortOpen();
 // Back to the state at program load (for tests).
 void ResetComDriver();
 
+// From now on output waits at most this many ticks in all (XOFF, CTS, a
+// full transmitter); then the rest of the run's output is dropped. For the
+// door's last words, which a caller's XOFF must not hold back.
+void ComLimitOutputWait(int ticks);
+
 // Runs at every tick that output waits for the caller (XOFF, CTS, a full
 // transmitter), so what ends the door ends it there too.
 void SetOutputWaitWatch(void (*watch)());

@@ -24,7 +24,12 @@ std::int32_t SecondsSince(std::int32_t start) {
   return platform::SecondsFromTo(start, SecondsNow());
 }
 
+// About a second of ticks: how long a watchdog's message may wait for a
+// caller who holds output back.
+constexpr int kLastWordsTicks = 18;
+
 [[noreturn]] void EndSession(const char* message, bool pause) {
+  comm::ComLimitOutputWait(kLastWordsTicks);
   DoorGotoXY(1, 23);
   DoorColor(14, 0);
   DoorWriteLn("");

@@ -6,6 +6,7 @@
 #include "console/sysop_keys.h"
 #include "platform/dos/multitasker.h"
 #include "session/door_session.h"
+#include "session/outcome.h"
 #include "support/door_fixture.h"
 
 namespace {
@@ -45,6 +46,25 @@ TEST_F(DoorInputTest, InactivityEndsAfterThreePeriodsOfMoreThanSixtySeconds) {
   // Written on row 23 after an empty line; its own line end scrolls it to 22.
   EXPECT_EQ(ScreenRow(22), "Keyboard input time has expired!");
   EXPECT_EQ(AttrAt(1, 22), 0x0E);
+}
+
+// A caller who sent XOFF and then nothing: the watchdog's message waits a
+// second for the caller at most, and the door ends three minutes after the
+// last byte, as without the XOFF.
+TEST_F(DoorInputTest, AnXoffDoesNotHoldTheWatchdogsEnd) {
+  for (bool time_limit : {false, true}) {
+    SCOPED_TRACE(time_limit ? "the time limit" : "inactivity");
+    clock_.SetTime(12, 0, 0);
+    session::ResetOutcome();
+    comm::ResetComDriver();
+    DoorSession.MinutesAllowed = time_limit ? 3 : 60;
+    GoRemote();
+    link()->CallerSends("\x13");  // XOFF
+    EXPECT_EQ(Run([] { term::DoorGetKey(); }), 0);
+    EXPECT_EQ(session::NotedOutcome(),
+              time_limit ? session::Outcome::kTimeUp : session::Outcome::kInactive);
+    EXPECT_LE(SecondsSinceNoon(), 3 * 60 + 5);
+  }
 }
 
 TEST_F(DoorInputTest, APeriodAcrossMidnightIsMeasuredRightly) {
