@@ -144,6 +144,8 @@ int RunDoor(const launch::CommandLine& command_line) {
   const std::uint64_t started = platform::HostClock().MonotonicMicros();
   const door::DoorResult result = door::RunDoor(door_options);
   platform::ShutDownVirtualPc();
+  if (options.check && !result.startup_error.empty())
+    return launch::CheckAfterAFailedStart(options);
   if (!options.journal.empty() && !options.check &&
       (result.started || !result.startup_error.empty())) {
     const double seconds =

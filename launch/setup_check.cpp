@@ -8,14 +8,15 @@
 #include "platform/dos/command_line.h"
 #include "platform/dos/console.h"
 #include "platform/dos/dos_name.h"
+#include "platform/dos/dos_number.h"
 #include "platform/dos/dos_services.h"
 #include "platform/dos/text_file.h"
 #include "platform/host/host_files.h"
-#include "platform/host/unique_fd.h"
 #include "platform/host/write_all.h"
 #include "session/door_session.h"
 #include "session/drop_files.h"
 #include "session/session_report.h"
+#include "session/upper_case.h"
 
 namespace launch {
 namespace {
@@ -26,10 +27,27 @@ std::string HostPath(const std::string& dos_name) {
   return path;
 }
 
-}  // namespace
-
-int CheckTheSetup(const HostOptions& check_options) {
+// What a check found: the report's lines, the mistakes, the notes.
+struct Findings {
+  std::string report;
   std::vector<std::string> problems;
+  std::vector<std::string> notes;
+};
+
+// A session that would leave the caller with nothing: nobody to greet, or
+// no minute to answer in. A rate of 0 is a local session, as the drop
+// files mean it.
+void CheckTheCaller(Findings& found) {
+  const session::DoorSessionRecord& s = session::DoorSession;
+  if (s.UserName.empty()) found.problems.push_back("\xFE ERROR: The drop file names no caller!");
+  if (s.MinutesAllowed < 1) {  // the session has not begun: all its minutes are left
+    found.problems.push_back("\xFE ERROR: The caller has no minutes left (MinutesAllowed=" +
+                             std::to_string(s.MinutesAllowed) + ")!");
+  }
+}
+
+// The disclaimer and disagree files of configuration lines 6 and 7.
+void CheckTheShownFiles(Findings& found) {
   std::string lines[7];
   {
     platform::TextReader config;
@@ -43,33 +61,74 @@ int CheckTheSetup(const HostOptions& check_options) {
     const std::string& name;
     int line;
   };
-  std::string report = session::SessionReport();
   for (const Shown& file : {Shown{"DisclaimerFile", "disclaimer", lines[5], 6},
                             Shown{"DisagreeFile", "disagree", lines[6], 7}}) {
     const std::string path = file.name.empty() ? "" : HostPath(file.name);
-    report += std::string(file.field) + "=" + path + "\n";
+    found.report += std::string(file.field) + "=" + path + "\n";
     platform::TextReader probe;
     if (file.name.empty()) {
-      problems.push_back("\xFE ERROR: The configuration names no " + std::string(file.what) +
-                         " file (line " + std::to_string(file.line) + ")!");
+      found.problems.push_back("\xFE ERROR: The configuration names no " + std::string(file.what) +
+                               " file (line " + std::to_string(file.line) + ")!");
     } else if (probe.Open(file.name) != 0) {
-      problems.push_back("\xFE ERROR: Unable to open the " + std::string(file.what) + " file '" +
-                         path + "'!");
+      found.problems.push_back("\xFE ERROR: Unable to open the " + std::string(file.what) +
+                               " file '" + path + "'!");
     }
   }
-  const std::string log = HostPath(check_options.log.empty() ? door::kLogName : check_options.log);
-  report += "LogFile=" + log + "\n";
-  if (!platform::CanAppendOrCreate(log)) {
-    problems.push_back("\xFE ERROR: Unable to append to the log '" + log + "'!");
+}
+
+// The log, the journal, and the IRQ parameter as the door will take them.
+void CheckTheRest(const HostOptions& options, Findings& found) {
+  const std::string log = HostPath(options.log.empty() ? door::kLogName : options.log);
+  found.report += "LogFile=" + log + "\n";
+  if (!platform::CanAppendOrCreate(log))
+    found.problems.push_back("\xFE ERROR: Unable to append to the log '" + log + "'!");
+  if (!options.journal.empty()) {
+    const std::string& journal = options.journal;
+    found.report += "JournalFile=" + journal + "\n";
+    const bool usable = platform::PathExists(journal) ? platform::IsRegularFileAt(journal) &&
+                                                            platform::CanAppendOrCreate(journal)
+                                                      : platform::CanAppendOrCreate(journal);
+    if (!usable)
+      found.problems.push_back("\xFE ERROR: Unable to append to the journal '" + journal + "'!");
   }
+  if (platform::ParamCount() >= 2) {
+    const std::string second = platform::ParamStr(2);
+    if (session::UpperCase(second) != "/L" && !platform::ParseDosNumber(second)) {
+      found.notes.push_back("\xFE NOTE: The second parameter '" + second +
+                            "' is no number: the port's standard IRQ line is used.");
+    }
+  }
+}
+
+int Report(const Findings& found) {
+  platform::WriteAll(platform::kStandardOutput.get(), found.report);
+  for (const std::string& problem : found.problems) platform::TheConsole().WriteMessage(problem);
+  for (const std::string& note : found.notes) platform::TheConsole().WriteMessage(note);
+  return found.problems.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int CheckTheSetup(const HostOptions& options) {
+  Findings found;
+  found.report = session::SessionReport();
+  CheckTheCaller(found);
+  CheckTheShownFiles(found);
+  CheckTheRest(options, found);
   const session::DoorSessionRecord& s = session::DoorSession;
   if (session::IsRemote() && s.ComPort >= 1 && s.ComPort <= 4) {
-    const std::string error = CheckCallerLink(check_options, s.ComPort, session::Door32CommHandle);
-    if (!error.empty()) problems.push_back("\xFE ERROR: " + error);
+    const std::string error = CheckCallerLink(options, s.ComPort, session::Door32CommHandle);
+    if (!error.empty()) found.problems.push_back("\xFE ERROR: " + error);
   }
-  platform::WriteAll(platform::kStandardOutput.get(), report);
-  for (const std::string& problem : problems) platform::TheConsole().WriteMessage(problem);
-  return problems.empty() ? 0 : 1;
+  return Report(found);
+}
+
+int CheckAfterAFailedStart(const HostOptions& options) {
+  Findings found;
+  CheckTheShownFiles(found);
+  CheckTheRest(options, found);
+  Report(found);
+  return 1;
 }
 
 }  // namespace launch

@@ -7,9 +7,15 @@
 
 namespace launch {
 
-// Prints the session's Name=value lines, then DisclaimerFile=, DisagreeFile=
-// and LogFile= as host paths; reports each problem in one message line, and
-// gives the exit code: 1 when anything would fail, else 0.
+// Prints the session's Name=value lines, then DisclaimerFile=, DisagreeFile=,
+// LogFile= (and JournalFile=) as host paths; reports each problem in one
+// message line (a caller with no name or no minutes too), then the notes;
+// gives the exit code: 1 when anything would fail or leave the caller with
+// nothing, else 0.
 int CheckTheSetup(const HostOptions& options);
+
+// After a start that failed (its message already out): the rest of the
+// setup, so one run shows every mistake; always 1.
+int CheckAfterAFailedStart(const HostOptions& options);
 
 }  // namespace launch

@@ -197,9 +197,10 @@ bool Console::KeyPressed() {
 void Console::WaitForKeyOrEnd() {
   while (!KeyPressed()) {
     if (device_->Supply() == KeySupply::kExhausted) {
-      // Nothing can ever answer: end instead of waiting for ever.
+      // Nothing can ever answer: end instead of waiting for ever, with the
+      // code of a program that could not do its work.
       WriteMessage("\a\a\xFE ERROR: No local keyboard to read from!");
-      EndProgram(0);
+      EndProgram(kNoKeyboardExitCode);
     }
     device_->WaitForKey(kKeyWaitMs);
   }

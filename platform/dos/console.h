@@ -14,6 +14,8 @@
 namespace platform {
 
 inline constexpr std::size_t kMaxConsoleLine = 126;
+// The end of a program that reads a key where no key can ever come.
+inline constexpr int kNoKeyboardExitCode = 1;
 
 class Console {
  public:

@@ -173,40 +173,82 @@ TEST(DoorStartupE2E, CheckPrintsTheSessionWithoutTakingTheScreen) {
   EXPECT_NE(result.err.find("■ Please enter your name: "), std::string::npos) << result.err;
 }
 
-// --check finds each mistake before a caller does: one message naming it,
-// and exit 1; a good setup exits 0.
+// --check finds every mistake before a caller does, all in one run: one
+// message each, and exit 1; a note changes no exit code; a good setup
+// exits 0.
 TEST(DoorStartupE2E, CheckFindsEveryMistake) {
   struct Case {
     const char* name;
     std::function<void(TempDir&)> spoil;
     std::vector<std::string> options;
-    std::string message;  // "" for a good setup
+    std::vector<std::string> messages;  // none for a good setup
+    int exit_code;
   };
+  auto drop_file = [](std::string content) {
+    return [content](TempDir& d) { d.Write("node1/DOOR.SYS", content); };
+  };
+  const std::vector<std::string> no_caller = {"The drop file names no caller!",
+                                              "The caller has no minutes left (MinutesAllowed=0)!"};
   const Case cases[] = {
-      {"a good setup", [](TempDir&) {}, {}, ""},
+      {"a good setup", [](TempDir&) {}, {}, {}, 0},
       {"no disclaimer",
        [](TempDir& d) { std::filesystem::remove(d.Path("DISCLAIM.TXT")); },
        {},
-       "Unable to open the disclaimer file '"},
+       {"Unable to open the disclaimer file '"},
+       1},
       {"an unreadable disagree file",
        [](TempDir& d) {
          std::filesystem::remove(d.Path("DISAGREE.TXT"));
          std::filesystem::create_directory(d.Path("DISAGREE.TXT"));
        },
        {},
-       "Unable to open the disagree file '"},
+       {"Unable to open the disagree file '"},
+       1},
       {"a log folder that is not there",
        [](TempDir&) {},
        {"--log=nowhere/answers.log"},
-       "Unable to append to the log '"},
+       {"Unable to append to the log '"},
+       1},
+      {"a journal that cannot be written",
+       [](TempDir& d) { std::filesystem::create_directory(d.Path("journal.csv")); },
+       {"--journal=journal.csv"},
+       {"Unable to append to the journal 'journal.csv'!"},
+       1},
       {"a descriptor that is not open",
        [](TempDir&) {},
        {"--com=fd:77"},
-       "Unable to open the caller's link 'fd:77': descriptor 77 is not open!"},
-      {"a drop file that is missing",
-       [](TempDir& d) { std::filesystem::remove(d.Path("node1/DOOR.SYS")); },
+       {"Unable to open the caller's link 'fd:77': descriptor 77 is not open!"},
+       1},
+      {"a missing drop file and a missing disclaimer",
+       [](TempDir& d) {
+         std::filesystem::remove(d.Path("node1/DOOR.SYS"));
+         std::filesystem::remove(d.Path("DISCLAIM.TXT"));
+       },
        {},
-       "node1/door.sys not found!"},
+       {"node1/door.sys not found!", "Unable to open the disclaimer file '"},
+       1},
+      {"an empty drop file", drop_file(""), {}, no_caller, 1},
+      {"a drop file of binary garbage",
+       drop_file(std::string(4000, '\x01') + "\xFF\xFE"),
+       {},
+       no_caller,
+       1},
+      {"a drop file of one 100 MB line",
+       drop_file(std::string(100'000'000, 'a')),
+       {},
+       no_caller,
+       1},
+      {"a drop file cut by an early Ctrl-Z",
+       drop_file("COM1:\r\n\x1A"
+                 "38400\r\n"),
+       {},
+       no_caller,
+       1},
+      {"an IRQ parameter that is no number",
+       [](TempDir&) {},
+       {"IRQ4"},
+       {"NOTE: The second parameter 'IRQ4' is no number: the port's standard IRQ line is used."},
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -220,14 +262,24 @@ TEST(DoorStartupE2E, CheckFindsEveryMistake) {
     argv.insert(argv.end(), c.options.begin(), c.options.end());
     const testing_support::ProgramResult result =
         testing_support::RunProgramWithInput(argv, dir.path(), "");
-    EXPECT_EQ(result.exit_code, c.message.empty() ? 0 : 1);
-    if (c.message.empty()) {
-      EXPECT_EQ(result.err, "");
-    } else {
-      EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
-      EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
-    }
+    EXPECT_EQ(result.exit_code, c.exit_code);
+    for (const std::string& message : c.messages)
+      EXPECT_NE(result.err.find(message), std::string::npos) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'),
+              static_cast<long>(c.messages.size()))
+        << result.err;
   }
+}
+
+// A local logon checked with no keyboard to type the name: an error, and 1.
+TEST(DoorStartupE2E, CheckOfALocalLogonWithoutAKeyboardFails) {
+  TempDir dir;
+  dir.Write("door.cfg", "GAP\r\n\r\nBBS\r\nSysop\r\n0\r\nDISCLAIM.TXT\r\nDISAGREE.TXT\r\n");
+  const testing_support::ProgramResult result = testing_support::RunProgramWithInput(
+      {QUORVEL_BINARY, "door.cfg", "/L", "--check"}, dir.path(), "");
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_NE(result.err.find("ERROR: No local keyboard to read from!"), std::string::npos)
+      << result.err;
 }
 
 }  // namespace

@@ -81,6 +81,8 @@ TEST(DropFileCheckE2E, EveryFormatThroughTheBuiltDoor) {
   }
 }
 
+// A missing drop file, reported with the host path tried, hides nothing
+// else: the files of lines 6 and 7 are checked all the same.
 TEST(DropFileCheckE2E, AMissingDropFileIsReportedWithTheHostPathTried) {
   testing_support::TempDir dir;
   dir.Write("door.cfg",
@@ -88,8 +90,11 @@ TEST(DropFileCheckE2E, AMissingDropFileIsReportedWithTheHostPathTried) {
   testing_support::ProgramResult result =
       testing_support::RunProgramWithInput({QUORVEL_BINARY, "door.cfg", "--check"}, dir.path(), "");
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, "\a\a\u25A0 ERROR: /Nowhere/node1/door.sys not found!\n");
+  EXPECT_EQ(result.out, "DisclaimerFile=\nDisagreeFile=\nLogFile=" + dir.path() + "/QUORVEL.LOG\n");
+  EXPECT_EQ(result.err,
+            "\a\a\u25A0 ERROR: /Nowhere/node1/door.sys not found!\n"
+            "\u25A0 ERROR: The configuration names no disclaimer file (line 6)!\n"
+            "\u25A0 ERROR: The configuration names no disagree file (line 7)!\n");
 }
 
 }  // namespace

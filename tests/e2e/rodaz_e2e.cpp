@@ -251,7 +251,9 @@ TEST(RodazKeysE2E, AnEmptyNameWritesToStandardOutput) {
             "WWIV\r\n/bbs/node1\r\nPipe BBS\r\nSysop\r\n19200\r\nd.txt\r\nn.txt\r\n");
 
   // The door reads what the wizard wrote.
-  dir.Write("bbs/node1/chain.txt", "1\nalias\nReal Name\n");
+  std::string chain = "1\nalias\nReal Name\n";
+  for (int line = 4; line <= 21; ++line) chain += line == 16 ? "3600.00\n" : "0\n";
+  dir.Write("bbs/node1/chain.txt", chain);
   dir.Write("d.txt", "Rules.\r\n");
   dir.Write("n.txt", "Bye.\r\n");
   std::string config = dir.Read("piped.cfg");

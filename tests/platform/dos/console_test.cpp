@@ -113,7 +113,7 @@ TEST_F(ConsoleTest, TextColorAndBackgroundSetTheirBits) {
 
 TEST_F(ConsoleTest, AReadWithNoKeyToComeEndsTheProgram) {
   int code = Run([] { TheConsole().ReadKey(); });
-  EXPECT_EQ(code, 0);
+  EXPECT_EQ(code, 1);
   EXPECT_EQ(ScreenRow(1), "\xFE ERROR: No local keyboard to read from!");  // BELs beep
 }
 
