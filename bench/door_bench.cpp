@@ -6,12 +6,15 @@
 //             bytes;
 //   memory    the door's peak resident memory and its private dirty pages at
 //             the answer prompt after the 1 MB disclaimer of art;
-//   paste     1 MB pasted by the caller into the answer field, then YES,
-//             with the door headless and with its console on a terminal;
+//   paste     1 MiB pasted by the caller into the answer field, then YES,
+//             with the door headless and with its console on a terminal:
+//             "Y", Backspace pairs (every byte echoed), and one letter (the
+//             field takes three; nothing more is echoed);
 //   input     1 MB from the caller over a socket, taken byte by byte by the
 //             door's key wait (in-process), none lost or out of order;
 //   start     the time from the door's start to the caller's first byte.
-// Usage: door_bench QUORVEL_BINARY ANSI_ART_DIR
+// Usage: door_bench QUORVEL_BINARY ANSI_ART_DIR [SECTION ...]; the sections
+// are start, idle, output, paste, input and nodes (all when none is named).
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -34,6 +37,8 @@
 #include "platform/dos/console.h"
 #include "platform/host/fd_link.h"
 #include "platform/host/headless_console.h"
+#include "platform/host/host_clock.h"
+#include "platform/pc/clock.h"
 #include "platform/pc/virtual_pc.h"
 #include "session/door_session.h"
 #include "term/door_input.h"
@@ -353,16 +358,29 @@ void Output(const std::string& binary, const std::string& dir, const char* name,
       name, door_rate, emulator_rate, 100 * door_rate / emulator_rate);
 }
 
-// 1 MB pasted by the caller into the answer field (it takes three letters;
-// the rest it ignores), three Backspaces, then YES and Enter: from
-// the first byte to the door's end, which must be an agreement.
-void Paste(const std::string& binary, const std::string& dir, bool on_terminal) {
+// What the caller pastes into the answer field.
+enum class PasteKind {
+  kIgnored,  // 1 MiB of one letter: the field takes three, the rest is not echoed
+  kEchoed,   // 1 MiB of "Y", Backspace pairs: every byte is echoed
+};
+
+// A paste into the answer field, then YES and Enter: from the first byte
+// to the door's end, which must be an agreement. The rate in MB/s, or 0.
+double PasteOnce(const std::string& binary, const std::string& dir, bool on_terminal,
+                 PasteKind kind) {
   WriteSetup(dir, "Rules.\r\n");
   std::filesystem::remove(dir + "/QUORVEL.LOG");
   Door door = on_terminal ? StartDoorOnTerminal(binary, dir) : StartDoor(binary, dir);
   ReadUntil(door.caller, kAnswerField, 5);
-  std::string paste(1 << 20, 'x');
-  paste += "\b\b\bYES\r";
+  std::string paste;
+  if (kind == PasteKind::kEchoed) {
+    for (std::size_t i = 0; i < (1u << 19); ++i) paste += "Y\b";
+  } else {
+    paste.assign(1 << 20, 'x');
+    paste += "\b\b\b";
+  }
+  const std::size_t pasted = paste.size();
+  paste += "YES\r";
   fcntl(door.caller, F_SETFL, fcntl(door.caller, F_GETFL) | O_NONBLOCK);
   const double start = Now(), give_up = start + 60;
   std::size_t sent = 0;
@@ -386,13 +404,22 @@ void Paste(const std::string& binary, const std::string& dir, bool on_terminal) 
                         std::istreambuf_iterator<char>());
   const bool agreed =
       WIFEXITED(status) && WEXITSTATUS(status) == 0 && log.find("has agreed") != std::string::npos;
-  std::printf(
-      "paste, %-13s %8.2f MB/s (1 MB and YES into the answer field: %s)   (goal: at least "
-      "1.15 MB/s, 100 times a 115200-bps line)\n",
-      on_terminal ? "on a terminal" : "headless", static_cast<double>(paste.size()) / seconds / 1e6,
-      agreed ? "agreed" : "NOT AGREED");
   if (status != -1) door.pid = -1;  // reaped already
   Finish(door);
+  return agreed ? static_cast<double>(pasted) / seconds / 1e6 : 0;
+}
+
+void Paste(const std::string& binary, const std::string& dir, bool on_terminal, PasteKind kind) {
+  std::vector<double> rates;
+  for (int pass = 0; pass < 3; ++pass) rates.push_back(PasteOnce(binary, dir, on_terminal, kind));
+  std::printf(
+      "paste, %-36s %-13s worst %6.2f, best %6.2f MB/s%s   (goal: at least 1.15 MB/s in every "
+      "pass, 100 times a 115200-bps line)\n",
+      kind == PasteKind::kEchoed ? "1 MiB of Y, Backspace (all echoed)"
+                                 : "1 MiB of one letter (not echoed)",
+      on_terminal ? "on a terminal" : "headless", *std::min_element(rates.begin(), rates.end()),
+      *std::max_element(rates.begin(), rates.end()),
+      *std::min_element(rates.begin(), rates.end()) == 0 ? " (a pass did NOT agree)" : "");
 }
 
 void Input() {
@@ -443,18 +470,28 @@ int main(int argc, char** argv) {
     return 2;
   }
   signal(SIGPIPE, SIG_IGN);
+  platform::UseClock(&platform::HostClock());  // the in-process key wait's clock
   char pattern[] = "/tmp/quorvel-bench-XXXXXX";
   const std::string dir = mkdtemp(pattern);
   const std::string binary =
       std::filesystem::absolute(argv[1]).string();  // the door runs elsewhere
-  WriteOut(binary);
-  IdleAndLatency(binary, dir);
-  SysopKeyLatency(binary, dir);
-  Output(binary, dir, "art", Art(argv[2], 1 << 20), true);
-  Output(binary, dir, "plain text", PlainText(1 << 20), false);
-  Paste(binary, dir, false);
-  Paste(binary, dir, true);
-  Input();
+  // The sections named after the two paths, or all of them.
+  const std::vector<std::string> only(argv + 3, argv + argc);
+  auto wanted = [&](const char* section) {
+    return only.empty() || std::find(only.begin(), only.end(), section) != only.end();
+  };
+  if (wanted("start")) WriteOut(binary);
+  if (wanted("idle")) IdleAndLatency(binary, dir);
+  if (wanted("idle")) SysopKeyLatency(binary, dir);
+  if (wanted("output")) Output(binary, dir, "art", Art(argv[2], 1 << 20), true);
+  if (wanted("output")) Output(binary, dir, "plain text", PlainText(1 << 20), false);
+  if (wanted("paste")) {
+    Paste(binary, dir, false, PasteKind::kEchoed);
+    Paste(binary, dir, true, PasteKind::kEchoed);
+    Paste(binary, dir, false, PasteKind::kIgnored);
+    Paste(binary, dir, true, PasteKind::kIgnored);
+  }
+  if (wanted("input")) Input();
   std::filesystem::remove_all(dir);
   return 0;
 }

@@ -54,6 +54,7 @@ void Console::Reset(ConsoleDevice* device) {
   TheVideoAdapter().snow_check = false;
   streaming_ = true;
   shown_generation_ = ~0ull;
+  shown_at_micros_ = 0;
 }
 
 void Console::SetWindow(int left, int top, int right, int bottom) {
@@ -163,6 +164,7 @@ void Console::ChangeDevice(ConsoleDevice* device) {
   device_ = device ? device : &no_device;
   device_streams_ = device_->TakesStream();
   shown_generation_ = ~0ull;
+  shown_at_micros_ = 0;
 }
 
 void Console::ClearWindow() {
@@ -187,7 +189,7 @@ std::optional<int> Console::TakeDeviceKey() {
 bool Console::KeyPressed() {
   CheckPendingSignals();
   if (pending_scan_code_ || peeked_key_) return true;
-  Refresh();
+  RefreshWithinAFrame();
   ServiceDevices(ServicePoint::kWait);
   peeked_key_ = device_->PollKey();
   CheckPendingSignals();  // the device may have seen Ctrl-Break
@@ -260,11 +262,23 @@ void Console::SetCursorShape(std::uint16_t shape) {
   TheVideoAdapter().cursor_shape = shape;
 }
 
+bool Console::ShownAsItIs() const {
+  return TheVideoAdapter().memory.generation == shown_generation_ && column_ == shown_column_ &&
+         row_ == shown_row_ && TheVideoAdapter().cursor_shape == shown_shape_;
+}
+
+void Console::RefreshWithinAFrame() {
+  if (ShownAsItIs()) return;
+  // While keys or output pour in, the screen is drawn at a frame rate, not a
+  // key rate; the wait that follows shows the last of it (ReleaseTimeSlice).
+  const std::uint64_t now = TheClock().MonotonicMicros();
+  if (now - shown_at_micros_ < kFrameMicros) return;
+  shown_at_micros_ = now;
+  Refresh();
+}
+
 void Console::Refresh() {
-  if (Screen().generation == shown_generation_ && column_ == shown_column_ && row_ == shown_row_ &&
-      TheVideoAdapter().cursor_shape == shown_shape_) {
-    return;
-  }
+  if (ShownAsItIs()) return;
   shown_generation_ = Screen().generation;
   shown_column_ = column_;
   shown_row_ = row_;

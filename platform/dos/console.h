@@ -87,6 +87,9 @@ class Console {
 
   // Shows the screen on the device when anything changed since last time.
   void Refresh();
+  // The same, at most once a frame (about 60 times a second): for the
+  // checks made at every key.
+  void RefreshWithinAFrame();
 
  private:
   void NewLine();
@@ -105,7 +108,10 @@ class Console {
   std::optional<int> peeked_key_;
   bool streaming_ = true;
   bool device_streams_ = false;  // the device takes the stream of bytes
+  bool ShownAsItIs() const;
+  static constexpr std::uint64_t kFrameMicros = 1000000 / 60;
   std::uint64_t shown_generation_ = ~0ull;
+  std::uint64_t shown_at_micros_ = 0;
   int shown_column_ = 0, shown_row_ = 0;
   std::uint16_t shown_shape_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/dos/console.h"
 #include "platform/pc/software_interrupts.h"
 
 namespace platform {
@@ -85,6 +86,7 @@ std::int16_t DetectMultitasker() {
 }
 
 void ReleaseTimeSlice() {
+  TheConsole().Refresh();  // what the sysop sees is current before the door sleeps
   if (MultitaskerKind >= 0 && MultitaskerKind <= 4)
     kReleases[static_cast<std::size_t>(MultitaskerKind)]();
 }

@@ -185,6 +185,7 @@ std::optional<int> NcursesDisplay::DecodeNextKey() {
       if (last_screen_) {
         werase(stdscr);
         clearok(curscr, TRUE);
+        ForgetDrawnRows();
         terminal_->size_told = false;
         Show(*last_screen_, last_column_, last_row_, last_cursor_visible_);
       }
@@ -246,7 +247,6 @@ void NcursesDisplay::Show(const ScreenMemory& screen, int column, int row, bool 
   last_row_ = row;
   last_cursor_visible_ = cursor_visible;
   if (closed_) return;
-  const ColorMode mode = terminal_->colors;
   // Which screen row each terminal row shows. A terminal of 25 rows or more
   // shows the screen whole, centred; a shorter one keeps the status bar
   // (rows 24 and 25) at its foot and, above it, the rows around the cursor.
@@ -268,25 +268,17 @@ void NcursesDisplay::Show(const ScreenMemory& screen, int column, int row, bool 
   } else {
     for (int y = 1; y <= LINES; ++y) shown[shown_rows++] = y;
   }
-  if (top > 0 || left > 0) werase(stdscr);
   int cursor_line = -1;
   for (int line = 0; line < shown_rows; ++line) {
     const int y = shown[line];
     if (y == row) cursor_line = line;
-    for (int x = 1; x <= columns; ++x) {
-      std::uint8_t attr = screen.Attr(x, y);
-      int fg = attr & 0x0F;
-      int bg = (attr >> 4) & 7;
-      attr_t attrs = A_NORMAL;
-      if (mode != ColorMode::kSixteen && (fg & 8)) attrs |= A_BOLD;
-      if (attr & 0x80) attrs |= A_BLINK;
-      if (mode == ColorMode::kNone && bg != 0) attrs |= A_REVERSE;  // the bar, the answer field
-      const short pair = mode == ColorMode::kNone ? 0 : PairFor(mode, fg, bg);
-      wchar_t glyph[2] = {static_cast<wchar_t>(Cp437ToUnicode(screen.Char(x, y))), 0};
-      cchar_t cell;
-      setcchar(&cell, glyph, attrs, pair, nullptr);
-      mvwadd_wch(stdscr, top + line, left + x - 1, &cell);
-    }
+    const int offset = ScreenMemory::Offset(1, y);
+    if (drawn_row_of_line_[line] == y &&
+        std::memcmp(&drawn_[offset], &screen.bytes[offset], kScreenColumns * 2) == 0)
+      continue;
+    DrawRow(screen, line, y, top, left, columns);
+    std::memcpy(&drawn_[offset], &screen.bytes[offset], kScreenColumns * 2);
+    drawn_row_of_line_[line] = y;
   }
   if ((COLS < kScreenColumns || LINES < kScreenRows - 1) && !terminal_->size_told) {
     // Said once, here only: the caller never sees the sysop's screen.
@@ -294,11 +286,31 @@ void NcursesDisplay::Show(const ScreenMemory& screen, int column, int row, bool 
     const std::string note = "Quorvel wants an 80x25 terminal; this one is " +
                              std::to_string(COLS) + "x" + std::to_string(LINES) + ".";
     mvwaddnstr(stdscr, 0, 0, note.c_str(), COLS);
+    drawn_row_of_line_[0] = 0;  // the note goes at the next draw
   }
   curs_set(cursor_visible ? 1 : 0);
   if (column <= columns && cursor_line >= 0) wmove(stdscr, top + cursor_line, left + column - 1);
   wnoutrefresh(stdscr);
   doupdate();
+}
+
+void NcursesDisplay::DrawRow(const ScreenMemory& screen, int line, int y, int top, int left,
+                             int columns) {
+  const ColorMode mode = terminal_->colors;
+  for (int x = 1; x <= columns; ++x) {
+    std::uint8_t attr = screen.Attr(x, y);
+    int fg = attr & 0x0F;
+    int bg = (attr >> 4) & 7;
+    attr_t attrs = A_NORMAL;
+    if (mode != ColorMode::kSixteen && (fg & 8)) attrs |= A_BOLD;
+    if (attr & 0x80) attrs |= A_BLINK;
+    if (mode == ColorMode::kNone && bg != 0) attrs |= A_REVERSE;  // the bar, the answer field
+    const short pair = mode == ColorMode::kNone ? 0 : PairFor(mode, fg, bg);
+    wchar_t glyph[2] = {static_cast<wchar_t>(Cp437ToUnicode(screen.Char(x, y))), 0};
+    cchar_t cell;
+    setcchar(&cell, glyph, attrs, pair, nullptr);
+    mvwadd_wch(stdscr, top + line, left + x - 1, &cell);
+  }
 }
 
 int NcursesDisplay::Descriptor() const {
@@ -321,6 +333,7 @@ void NcursesDisplay::Resume() {
   if (closed_) return;
   reset_prog_mode();
   clearok(curscr, TRUE);
+  ForgetDrawnRows();
   if (last_screen_) Show(*last_screen_, last_column_, last_row_, last_cursor_visible_);
 }
 

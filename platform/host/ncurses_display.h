@@ -3,6 +3,7 @@
 // mapped to PC keys and scan codes.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -46,6 +47,13 @@ class NcursesDisplay : public ConsoleDevice {
   // still shows at once and a sysop's paste is read key after key.
   static constexpr std::int64_t kReadIntervalNs = 250'000;
   std::int64_t last_empty_read_ns_ = -kReadIntervalNs;  // monotonic
+  // Draws the terminal line `line` from screen row y.
+  void DrawRow(const ScreenMemory& screen, int line, int y, int top, int left, int columns);
+  // What each terminal line showed at the last draw, so a draw touches only
+  // the rows that changed (a key changes one or two of them).
+  std::array<std::uint8_t, kScreenBytes> drawn_{};
+  std::array<int, kScreenRows> drawn_row_of_line_{};  // 0: the line must be drawn
+  void ForgetDrawnRows() { drawn_row_of_line_.fill(0); }
   const ScreenMemory* last_screen_ = nullptr;
   int last_column_ = 1, last_row_ = 1;
   bool last_cursor_visible_ = true;

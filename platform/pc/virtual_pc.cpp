@@ -23,13 +23,15 @@ void RouteIrq(int port_index, bool level) {
 }
 
 // Input from the links into the UARTs, output from the links to the host,
-// and the interrupts that result.
-void ServiceLinks() {
+// and the interrupts that result. At a wait, output goes out once the
+// caller's pending input is used up: the echo of a paste leaves in one
+// write for all that was waiting, not one write a key.
+void ServiceLinks(ServicePoint point) {
   serviced_once = true;
   for (int i = 0; i < 4; ++i) {
     SerialLink* link = machine->links[i].get();
     if (!link) continue;
-    link->Flush();
+    if (point == ServicePoint::kBusy || !link->InputReady()) link->Flush();
     if (!link->InputReady()) link->Fetch();  // a system call only when the last batch is used up
     // A FIFO at a time, as long as the driver takes them.
     for (int batch = 0; batch < 64 && link->InputReady(); ++batch) {
@@ -48,7 +50,7 @@ void ServiceAtTick(std::uint16_t tick) {
     return;
   }
   last_service_tick = tick;
-  ServiceLinks();
+  ServiceLinks(ServicePoint::kBusy);
 }
 
 void Attach(VirtualPc& pc) {
@@ -135,7 +137,7 @@ void ServiceDevices(ServicePoint point) {
     ServiceAtTick(TickCountNoService());
     return;
   }
-  ServiceLinks();
+  ServiceLinks(point);
 }
 
 }  // namespace platform

@@ -561,9 +561,58 @@ TEST_F(StressE2E, TheSysopsKeysAreReadWhileACallerFloods) {
   close(caller);
 }
 
-// What the caller receives for the bundled art and a long text, read fast
-// and read slowly, is the same stream byte for byte, as stored here: a
-// faster output path must not change one byte of it.
+// The sysop's screen is drawn at a frame rate while keys pour in, but never
+// left behind: one key with nothing after it shows within a frame or so,
+// and after a flood the screen is the one the same keys typed slowly give.
+TEST_F(StressE2E, TheSysopsScreenKeepsUpWithAFloodAndWithOneKey) {
+  std::string flood;
+  for (int i = 0; i < 20000; ++i) flood += "YE\b\b";
+  flood += "NO";
+  std::string screens[2];
+  for (bool slowly : {false, true}) {
+    SCOPED_TRACE(slowly ? "typed slowly" : "a flood");
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    testing_support::PtyTerminal sysop;
+    sysop.Start({QUORVEL_BINARY, "door.cfg", "--com=fd:5"}, dir_.path(), {{5, pair[1]}});
+    close(pair[1]);
+    const int caller = pair[0];
+    ASSERT_NE(ReadUntil(caller, kField, 5000).find(kField), std::string::npos);
+    ASSERT_TRUE(sysop.WaitForText("Jane Caller")) << sysop.ScreenText();
+    if (!slowly) {
+      // One key, then nothing: on the sysop's screen within a frame or so.
+      Send(caller, "Q");
+      const long sent = NowMs();
+      ASSERT_TRUE(sysop.WaitUntil([&] { return sysop.Row(22).find('Q') != std::string::npos; }));
+      EXPECT_LT(NowMs() - sent, 250);
+      Send(caller, "\b");
+      ReadUntil(caller, "\b", 1000);
+      Send(caller, flood);
+    } else {
+      Send(caller, "YE\b\b");
+      ReadUntil(caller, "\x01never", 50);
+      Send(caller, "NO");
+    }
+    // The last echo out, the screen is current within a frame or so.
+    ASSERT_NE(ReadUntil(caller, "NO", 10000).find("NO"), std::string::npos);
+    const long echoed = NowMs();
+    EXPECT_TRUE(sysop.WaitUntil([&] { return sysop.Row(22).find("NO") != std::string::npos; }))
+        << sysop.ScreenText();
+    EXPECT_LT(NowMs() - echoed, 250);
+    screens[slowly] = sysop.ScreenText();
+    Send(caller, "!\r");
+    ReadUntil(caller, "Press any key", 5000);
+    Send(caller, " ");
+    EXPECT_EQ(sysop.WaitExit(10000), 0);
+    close(caller);
+  }
+  EXPECT_EQ(screens[0], screens[1]);
+}
+
+// What the caller receives for the bundled art and a long text, then for a
+// paste whose every byte is echoed and YES, read fast and read slowly, is
+// the same stream byte for byte, as stored here: a faster output or echo
+// path must not change one byte of it.
 TEST_F(StressE2E, TheCallersStreamIsTheSameForAFastAndASlowReader) {
   std::string disclaimer;
   for (int i = 1; i <= 6; ++i) {
@@ -573,34 +622,46 @@ TEST_F(StressE2E, TheCallersStreamIsTheSameForAFastAndASlowReader) {
   }
   disclaimer += Lines(3000, "a long line of plain text, the same every time, numbered");
   dir_.Write("DISCLAIM.TXT", disclaimer);
+  std::string paste;
+  for (int i = 0; i < (1 << 15); ++i) paste += "Y\b";
+  paste += "YES\r";
   for (bool slow : {false, true}) {
     SCOPED_TRACE(slow ? "a slow reader" : "a fast reader");
     auto call = Start();
     const int caller = call->caller();
-    RemoteDoor* door = &call->door();
-    std::string stream = ReadUntil(caller, "<N>onstop", 5000);
-    Send(caller, "N");
     if (slow) {
       // A reader that takes a little at a time, so the door waits for it.
       int buffer = 1024;
       setsockopt(caller, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
-      while (stream.find(kField) == std::string::npos) {
-        char piece[512];
-        pollfd p{caller, POLLIN, 0};
-        if (poll(&p, 1, 5000) <= 0) break;
-        const ssize_t n = read(caller, piece, sizeof piece);
-        if (n <= 0) break;
-        stream.append(piece, static_cast<std::size_t>(n));
-        usleep(200);
-      }
-    } else {
-      stream += ReadUntil(caller, kField, 5000);
     }
-    Send(caller, "YES\r");
-    EXPECT_EQ(door->WaitExit(5000), 0);
-    call->HangUp();
-    EXPECT_EQ(stream.size(), 268733u);
-    EXPECT_EQ(Digest(stream), 3676259286407598868ull) << Digest(stream);
+    std::string stream = ReadUntil(caller, "<N>onstop", 5000);
+    Send(caller, "N");
+    auto read_some = [&] {
+      char piece[65536];
+      const ssize_t n = read(caller, piece, slow ? 512 : sizeof piece);
+      if (n > 0) stream.append(piece, static_cast<std::size_t>(n));
+      if (slow) usleep(200);
+      return n > 0;
+    };
+    while (stream.find(kField) == std::string::npos) {
+      pollfd p{caller, POLLIN, 0};
+      if (poll(&p, 1, 5000) <= 0 || !read_some()) break;
+    }
+    // The paste goes in while what the door echoes is read, to the end.
+    std::size_t sent = 0;
+    for (;;) {
+      pollfd p{caller, static_cast<short>(POLLIN | (sent < paste.size() ? POLLOUT : 0)), 0};
+      if (poll(&p, 1, 5000) <= 0) break;
+      if ((p.revents & POLLIN) && !read_some()) break;
+      if (p.revents & POLLOUT) {
+        const ssize_t n = send(caller, paste.data() + sent,
+                               std::min<std::size_t>(4096, paste.size() - sent), MSG_DONTWAIT);
+        if (n > 0) sent += static_cast<std::size_t>(n);
+      }
+    }
+    EXPECT_EQ(call->door().WaitExit(5000), 0);
+    EXPECT_EQ(stream.size(), 334421u);
+    EXPECT_EQ(Digest(stream), 912834836528139689ull) << Digest(stream);
   }
 }
 
