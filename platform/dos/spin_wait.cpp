@@ -9,7 +9,7 @@ namespace platform {
 void SpinWait() {
   CheckPendingSignals();  // every polling loop can be ended
   TheClock().Sleep(1);
-  ServiceDevices(ServicePoint::kBusy);
+  ServiceDevices(ServicePoint::kWait);  // a caller's XOFF or hang-up seen within the pause
 }
 
 }  // namespace platform

@@ -5,11 +5,14 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 #include "platform/host/serial_speed.h"
 #include "platform/host/signals.h"
@@ -122,31 +125,39 @@ void FdLink::TakeIn(std::string_view data) {
 }
 
 void FdLink::Flush() {
-  while (!closed_ && !output_.empty()) {
+  FlushUpTo(output_.size());
+}
+
+std::size_t FdLink::FlushUpTo(std::size_t max_bytes) {
+  std::size_t written = 0;
+  while (!closed_ && !output_.empty() && written < max_bytes) {
+    const std::size_t size = std::min(output_.size(), max_bytes - written);
     ssize_t n;
     if (out_is_socket_) {
-      n = ::send(out_fd_.get(), output_.data(), output_.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+      n = ::send(out_fd_.get(), output_.data(), size, MSG_DONTWAIT | MSG_NOSIGNAL);
     } else if (owns()) {
-      n = ::write(out_fd_.get(), output_.data(), output_.size());
+      n = ::write(out_fd_.get(), output_.data(), size);
     } else {
       // A descriptor shared with the board stays blocking: write only what
       // poll says it takes now, in small pieces.
       pollfd p{out_fd_.get(), POLLOUT, 0};
-      if (::poll(&p, 1, 0) <= 0 || !(p.revents & POLLOUT)) return;
+      if (::poll(&p, 1, 0) <= 0 || !(p.revents & POLLOUT)) return written;
       if (p.revents & (POLLERR | POLLHUP)) {
         Hangup();
-        return;
+        return written;
       }
-      n = ::write(out_fd_.get(), output_.data(), std::min<std::size_t>(output_.size(), 512));
+      n = ::write(out_fd_.get(), output_.data(), std::min<std::size_t>(size, 512));
     }
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return written;
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       Hangup();  // the connection is gone: a broken link reads as a lost carrier
-      return;
+      return written;
     }
     output_.erase(0, static_cast<std::size_t>(n));
+    written += static_cast<std::size_t>(n);
   }
+  return written;
 }
 
 void FdLink::FlushFor(int wait_ms) {
@@ -228,6 +239,10 @@ TtyLink::TtyLink(BorrowedFd fd, bool telnet, bool utf8) : FdLink(fd, fd, telnet,
 }
 
 void TtyLink::Start() {
+  struct stat info {};
+  // Unix 98 pty slaves: majors 136 to 143.
+  is_pty_ = fstat(in_fd_.get(), &info) == 0 && S_ISCHR(info.st_mode) &&
+            major(info.st_rdev) >= 136 && major(info.st_rdev) <= 143;
   // The device's settings and lines as found, given back at the end.
   if (!mode_ && !in_mode_) mode_ = std::make_unique<RawTerminal>(in_fd_);
   modem_lines_ = ModemLines(&lines_at_open_);
@@ -263,7 +278,28 @@ void TtyLink::Fetch() {
 
 void TtyLink::Flush() {
   lines_read_ = false;
-  FdLink::Flush();
+  const std::size_t written = FlushUpTo(Allowance());
+  credit_ -= static_cast<double>(written);
+}
+
+std::size_t TtyLink::Allowance() {
+  if (line_bytes_per_second_ == 0) return SIZE_MAX;
+  if (!is_pty_) {
+    int queued = 0;
+    if (ioctl(out_fd_.get(), TIOCOUTQ, &queued) != 0) return SIZE_MAX;
+    const auto held = static_cast<std::size_t>(std::max(queued, 0));
+    return held >= in_flight_limit_ ? 0 : in_flight_limit_ - held;
+  }
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const std::int64_t ns = static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+  if (credit_at_ns_ != 0) {
+    credit_ +=
+        static_cast<double>(ns - credit_at_ns_) * static_cast<double>(line_bytes_per_second_) / 1e9;
+  }
+  credit_at_ns_ = ns;
+  credit_ = std::min(credit_, static_cast<double>(in_flight_limit_));
+  return credit_ < 1 ? 0 : static_cast<std::size_t>(credit_);
 }
 
 int TtyLink::Lines() {
@@ -320,9 +356,12 @@ void TtyLink::Configure(std::uint16_t divisor, std::uint8_t line_control) {
   tcsetattr(in_fd_.get(), TCSANOW, &mode);
   const unsigned rate = 115200u / divisor;
   SetExactSpeed(in_fd_.get(), rate);
-  // What the line carries in about 20 ms (ten bits a character), and never
-  // less than a FIFO: XOFF and CTS then stop output within that.
-  SetOutputLimit(std::max<std::size_t>(kQueueAtLowRates, rate / 10 / 50));
+  // What the line carries in about 10 ms (ten bits a character), and never
+  // less than a FIFO, in the door's queue and as much past it: XOFF and CTS
+  // then stop output within about 20 ms of line time.
+  line_bytes_per_second_ = rate / 10;
+  in_flight_limit_ = std::max<std::size_t>(kQueueAtLowRates, rate / 10 / 100);
+  SetOutputLimit(in_flight_limit_);
 }
 
 }  // namespace platform

@@ -52,6 +52,9 @@ class FdLink : public SerialLink {
   void Hangup();
   // Writes what it can of the output without blocking longer than wait_ms.
   void FlushFor(int wait_ms);
+  // Writes at most max_bytes of the output, as much as the descriptor takes
+  // now; the bytes written.
+  std::size_t FlushUpTo(std::size_t max_bytes);
 
   // How much output the link holds past the UART before it says the
   // transmitter is busy.
@@ -102,6 +105,11 @@ class TtyLink : public FdLink {
   // A FIFO's worth: the most the link holds at low rates.
   static constexpr std::size_t kQueueAtLowRates = 16;
 
+  // What may be written now so that no more than about 10 ms of line time
+  // is on its way past the door: a serial port says what it still holds; a
+  // pty takes everything at once, so the door writes at the line's rate.
+  std::size_t Allowance();
+
   TtyLink(UniqueFd fd, bool telnet, bool utf8);
   TtyLink(BorrowedFd fd, bool telnet, bool utf8);
   void Start();
@@ -115,6 +123,11 @@ class TtyLink : public FdLink {
   bool lines_read_ = false;
   bool controls_set_ = false;
   bool rts_ = false;
+  bool is_pty_ = false;
+  std::size_t line_bytes_per_second_ = 0;  // 0 until the line is configured
+  std::size_t in_flight_limit_ = kQueueAtLowRates;
+  double credit_ = 0;              // bytes a pty may still be given at the line's rate
+  std::int64_t credit_at_ns_ = 0;  // when the credit was last counted
 };
 
 }  // namespace platform

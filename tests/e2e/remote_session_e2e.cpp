@@ -225,50 +225,58 @@ TEST_F(RemoteSessionE2E, ATtyLinkIsGivenBackAsItWasFound) {
   }
 }
 
-// How much a pty's far side holds before a writer must wait: what a caller
-// that stopped reading still receives from the kernel, whatever the door
-// does.
-std::size_t PtyCapacity() {
-  RawPty pty;
-  fcntl(pty.slave, F_SETFL, fcntl(pty.slave, F_GETFL) | O_NONBLOCK);
-  std::size_t held = 0;
-  const std::string block(256, 'x');
-  for (ssize_t n; (n = write(pty.slave, block.data(), block.size())) > 0;) held += n;
-  close(pty.slave);
-  close(pty.master);
-  return held;
+// Reads what arrives on fd for ms milliseconds, at most what a line of this
+// rate carries in that time, as a caller's modem takes it.
+std::string ReadAtLineRate(int fd, unsigned rate, int ms) {
+  std::string got;
+  const long start = testing_support::NowMs();
+  double credit = 0;
+  for (long now = start; now - start < ms; now = testing_support::NowMs()) {
+    credit += rate / 10.0 * 0.005;
+    char buffer[4096];
+    const std::size_t room = std::min<std::size_t>(sizeof buffer, static_cast<std::size_t>(credit));
+    if (room > 0) {
+      pollfd p{fd, POLLIN, 0};
+      if (poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
+        const ssize_t n = read(fd, buffer, room);
+        if (n > 0) {
+          got.append(buffer, static_cast<std::size_t>(n));
+          credit -= static_cast<double>(n);
+        }
+      }
+    }
+    usleep(5000);
+  }
+  return got;
 }
 
-// On a serial line the door keeps only about 20 ms of output past the UART,
-// so the caller's XOFF stops it within that (plus what the kernel already
-// holds), at a low rate and a high one alike.
+// On a serial line, or a pty read at the line's rate, the door keeps about
+// 20 ms of line time on its way to the caller: after an XOFF at most that
+// and a FIFO arrive, at a low rate and a high one alike; XON resumes.
 TEST_F(RemoteSessionE2E, XoffOnATtyLineStopsOutputWithinItsQueue) {
   std::string lines;
   for (int i = 0; i < 4000; ++i)
     lines += "a line of the rules, number " + std::to_string(i) + "\r\n";
   dir_.Write("DISCLAIM.TXT", lines);
-  for (const char* rate : {"2400", "115200"}) {
+  for (unsigned rate : {2400u, 115200u}) {
     SCOPED_TRACE(rate);
-    const std::size_t kernel = PtyCapacity();
     std::string door_sys = testing_support::kRemoteDoorSys;
-    door_sys.replace(door_sys.find("38400"), 5, rate);
+    door_sys.replace(door_sys.find("38400"), 5, std::to_string(rate));
     dir_.Write("node1/DOOR.SYS", door_sys);
     RawPty pty;
     RemoteDoor door({"door.cfg", std::string("--com=tty:") + pty.name, "--local=none"}, dir_.path(),
                     {});
     close(pty.slave);
-    ReadUntil(pty.master, "<N>onstop", 5000);
+    ReadUntil(pty.master, "<N>onstop", 10000);
     Send(pty.master, "N");
-    ReadUntil(pty.master, "number 100", 5000);
-    // The caller stops reading; the door fills the line and its own queue.
-    usleep(300000);
+    ReadAtLineRate(pty.master, rate, 500);  // the door and the line in step
     Send(pty.master, "\x13");
-    usleep(300000);  // the door sees the XOFF
-    const std::string after = ReadUntil(pty.master, "\x01never", 500);
-    // The kernel's own share varies from pty to pty by a few kilobytes; the
-    // door's queue used to add 16 KB.
-    EXPECT_LE(after.size(), kernel + 4096) << "kernel holds " << kernel;
-    EXPECT_EQ(ReadUntil(pty.master, "\x01never", 300), "");  // and nothing more comes
+    const std::string after = ReadAtLineRate(pty.master, rate, 500);
+    const std::size_t bound = rate / 10 / 50 + 16;  // 20 ms of line time and a FIFO
+    EXPECT_LE(after.size(), bound + bound / 2) << "bound " << bound;
+    EXPECT_EQ(ReadAtLineRate(pty.master, rate, 300), "");  // and nothing more comes
+    Send(pty.master, "\x11");
+    EXPECT_FALSE(ReadAtLineRate(pty.master, rate, 500).empty());  // XON: on it goes
     door.Signal(SIGTERM);
     EXPECT_EQ(door.WaitExit(5000), 0);
     close(pty.master);
