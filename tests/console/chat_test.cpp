@@ -163,13 +163,14 @@ class LineChatTest : public ChatTest {
 
 TEST_F(LineChatTest, APlainTerminalChatsLineByLine) {
   // The caller's terminal does not answer the probe; the caller types once
-  // it has timed out, then the sysop.
+  // it has timed out (its three seconds are about 2,800 fetches of the
+  // link), then the sysop.
   keyboard_.PressExtended(console::kScanF10);
   keyboard_.Hold(400);
   keyboard_.Type("hi\r");
   keyboard_.Hold(10);
   keyboard_.Type("\x1B");
-  link()->CallerSendsLater(150, "yo\r\x1B");
+  link()->CallerSendsLater(2900, "yo\r\x1B");
   ASSERT_EQ(Run([] { console::SysopKey(); }), 0);
   const std::string sent = link()->TakeSent();
   const std::string expected_chat = "\r\nChat mode entered..........\r\n\r\n";

@@ -230,19 +230,17 @@ TEST_F(RemoteSessionE2E, ATtyLinkIsGivenBackAsItWasFound) {
 std::string ReadAtLineRate(int fd, unsigned rate, int ms) {
   std::string got;
   const long start = testing_support::NowMs();
-  double credit = 0;
   for (long now = start; now - start < ms; now = testing_support::NowMs()) {
-    credit += rate / 10.0 * 0.005;
+    // What the line has carried since the start, less what was read.
+    const double credit = rate / 10.0 * static_cast<double>(now - start + 5) / 1000.0 -
+                          static_cast<double>(got.size());
     char buffer[4096];
-    const std::size_t room = std::min<std::size_t>(sizeof buffer, static_cast<std::size_t>(credit));
+    const std::size_t room = std::min<std::size_t>(sizeof buffer, credit > 0 ? credit : 0);
     if (room > 0) {
       pollfd p{fd, POLLIN, 0};
       if (poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
         const ssize_t n = read(fd, buffer, room);
-        if (n > 0) {
-          got.append(buffer, static_cast<std::size_t>(n));
-          credit -= static_cast<double>(n);
-        }
+        if (n > 0) got.append(buffer, static_cast<std::size_t>(n));
       }
     }
     usleep(5000);
