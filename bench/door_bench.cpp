@@ -95,7 +95,11 @@ Door StartDoor(const std::string& binary, const std::string& dir) {
   Door door;
   door.pid = fork();
   if (door.pid == 0) {
-    dup2(pair[1], 5);
+    if (pair[1] == 5) {
+      fcntl(5, F_SETFD, 0);  // dup2 onto itself would leave it close-on-exec
+    } else {
+      dup2(pair[1], 5);
+    }
     int null_fd = open("/dev/null", O_RDWR);
     dup2(null_fd, 0);
     dup2(null_fd, 1);
@@ -119,7 +123,11 @@ Door StartDoorOnTerminal(const std::string& binary, const std::string& dir) {
   winsize size{25, 80, 0, 0};
   door.pid = forkpty(&door.terminal, nullptr, nullptr, &size);
   if (door.pid == 0) {
-    dup2(pair[1], 5);
+    if (pair[1] == 5) {
+      fcntl(5, F_SETFD, 0);  // dup2 onto itself would leave it close-on-exec
+    } else {
+      dup2(pair[1], 5);
+    }
     if (chdir(dir.c_str()) != 0) _exit(126);
     setenv("TERM", "xterm", 1);
     execl(binary.c_str(), binary.c_str(), "door.cfg", "--com=fd:5", static_cast<char*>(nullptr));
@@ -350,12 +358,14 @@ void Output(const std::string& binary, const std::string& dir, const char* name,
     }
     Finish(door);
   }
-  const double door_rate = *std::max_element(door_rates.begin(), door_rates.end());
+  // Each pass beside the emulator's best: the worst pass holds the goal too.
+  const double best = *std::max_element(door_rates.begin(), door_rates.end());
+  const double worst = *std::min_element(door_rates.begin(), door_rates.end());
   const double emulator_rate = *std::max_element(emulator_rates.begin(), emulator_rates.end());
   std::printf(
-      "output, %-12s %8.1f MB/s best of 9; the local emulator alone %.1f MB/s; %.0f %%   (goal: at "
-      "least 40 %%)\n",
-      name, door_rate, emulator_rate, 100 * door_rate / emulator_rate);
+      "output, %-12s worst %5.1f, best %5.1f MB/s of 9; the local emulator alone %.1f MB/s; "
+      "worst %.0f %%, best %.0f %%   (goal: at least 40 %% in every pass)\n",
+      name, worst, best, emulator_rate, 100 * worst / emulator_rate, 100 * best / emulator_rate);
 }
 
 // What the caller pastes into the answer field.
@@ -420,6 +430,37 @@ void Paste(const std::string& binary, const std::string& dir, bool on_terminal, 
       on_terminal ? "on a terminal" : "headless", *std::min_element(rates.begin(), rates.end()),
       *std::max_element(rates.begin(), rates.end()),
       *std::min_element(rates.begin(), rates.end()) == 0 ? " (a pass did NOT agree)" : "");
+}
+
+// Many nodes: doors headless at the prompt, each caller on its own socket;
+// the processor time of all of them together over 10 s.
+void ManyNodes(const std::string& binary, const std::string& dir, int nodes) {
+  WriteSetup(dir, "Rules.\r\n");
+  rlimit files{};
+  getrlimit(RLIMIT_NOFILE, &files);
+  files.rlim_cur = files.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &files);
+  std::vector<Door> doors(static_cast<std::size_t>(nodes));
+  int started = 0;
+  for (Door& door : doors) {
+    door = StartDoor(binary, dir);
+    if (door.pid > 0 && door.caller >= 0) ++started;
+  }
+  int at_prompt = 0;
+  for (Door& door : doors) at_prompt += ReadUntil(door.caller, kAnswerField, 30) > 0;
+  usleep(500000);
+  double cpu_before = 0;
+  for (Door& door : doors) cpu_before += CpuSeconds(door.pid);
+  const double wall_before = Now();
+  sleep(10);
+  double cpu_after = 0;
+  for (Door& door : doors) cpu_after += CpuSeconds(door.pid);
+  const double share = (cpu_after - cpu_before) / (Now() - wall_before) * 100.0;
+  std::printf(
+      "%d doors at the prompt %6.3f %% of one core in all over 10 s (%d of %d at the prompt)   "
+      "(goal: under 1 %%)\n",
+      nodes, share, at_prompt, started);
+  for (Door& door : doors) Finish(door);
 }
 
 void Input() {
@@ -492,6 +533,7 @@ int main(int argc, char** argv) {
     Paste(binary, dir, true, PasteKind::kIgnored);
   }
   if (wanted("input")) Input();
+  if (wanted("nodes")) ManyNodes(binary, dir, 1000);
   std::filesystem::remove_all(dir);
   return 0;
 }

@@ -264,9 +264,14 @@ namespace {
 // ran out, the caller stalled, the program is ending).
 bool ReadyToSend() {
   if (driver.base == 0 || driver.stalled) return false;
+  Out(kModemControl, In(kModemControl) | kMcrDtr | kMcrRts | kMcrOut2);
+  // Most loads find the line ready: no tick is counted for them.
+  if ((In(kModemStatus) & kMsrCts) && !driver.xoff_received && (In(kLineStatus) & kLsrThrEmpty)) {
+    driver.stalled_ticks = 0;
+    return true;
+  }
   std::uint16_t noted_tick = platform::TickCount();
   int budget = kSendTickBudget;
-  Out(kModemControl, In(kModemControl) | kMcrDtr | kMcrRts | kMcrOut2);
   if (!WaitForStatus(kModemStatus, kMsrCts, noted_tick, budget)) return false;
   // The caller's XOFF holds output without a budget, but not past the
   // stall limit or the program's end.
@@ -301,6 +306,7 @@ void ComPutChar(std::uint8_t byte) {
 // waited for), then the load of up to 16 bytes in one block write.
 void ComSendString(std::string_view text) {
   constexpr std::size_t kFifoLoad = 16;
+  platform::TickCount();  // a moment for the machine to service the links: an XOFF is seen
   while (!text.empty()) {
     if (driver.base == 0 || driver.stalled || platform::EndRequested()) return;
     if (!ReadyToSend()) {

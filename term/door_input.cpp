@@ -1,5 +1,7 @@
 #include "term/door_input.h"
 
+#include <algorithm>
+
 #include "comm/uart.h"
 #include "console/status_bar.h"
 #include "console/sysop_keys.h"
@@ -69,6 +71,24 @@ void WatchWhileOutputWaits() {
   }
 }
 
+namespace {
+
+// Tells the machine when the wait's next watchdog is due (the inactivity
+// period's end, the time limit), so an idle door sleeps until then.
+void WakeForTheWatchdogs(std::int32_t period_start) {
+  platform::Clock& clock = platform::TheClock();
+  const std::uint64_t now = clock.MonotonicMicros();
+  const std::int32_t period_left = 61 - SecondsSince(period_start);
+  platform::WakeBy(now + static_cast<std::uint64_t>(std::max(period_left, 0)) * 1000000u);
+  const session::DoorSessionRecord& s = session::DoorSession;
+  if (s.LogonMonotonicMicros != 0 && s.MinutesAllowed > 0) {
+    platform::WakeBy(s.LogonMonotonicMicros +
+                     static_cast<std::uint64_t>(s.MinutesAllowed) * 60000000u);
+  }
+}
+
+}  // namespace
+
 std::uint8_t DoorGetKey() {
   platform::Console& local = platform::TheConsole();
   const bool remote = session::IsRemote();
@@ -95,7 +115,10 @@ std::uint8_t DoorGetKey() {
       // A caller who hangs up at a prompt is noticed at once, not only when
       // the inactivity limit runs out.
       if (remote && !comm::ComCarrier()) EndForLostCarrier();
-      if (platform::MultitaskerKind != platform::kNoMultitasker) platform::ReleaseTimeSlice();
+      if (platform::MultitaskerKind != platform::kNoMultitasker) {
+        WakeForTheWatchdogs(period_start);
+        platform::ReleaseTimeSlice();
+      }
     }
 
     if (local.KeyPressed()) {

@@ -82,6 +82,7 @@ void ApplyGraphicRendition(int parameter) {
 // A finished sequence with parameters: the text after ESC "[" and the final.
 void RunParameterSequence(ParameterText params, std::uint8_t final) {
   platform::Console& console = Screen();
+  if (final != 'm' && !console.Seen()) return;  // moves and clears of a screen nobody sees
   switch (final) {
     case 'A':
       MoveBy(0, -params.Take());
@@ -168,6 +169,7 @@ void Bracket(std::uint8_t ch) {
     return;
   }
   emulator.length = 0;
+  if (!console.Seen()) return;  // moves and clears of a screen nobody sees
   switch (ch) {
     case 'A':
       MoveBy(0, -1);
@@ -230,6 +232,21 @@ void LocalAnsiChar(std::uint8_t ch) {
 }
 
 void LocalAnsiWrite(std::string_view text) {
+  if (!Screen().Seen()) {
+    // Nobody sees the local screen (a headless door): of the text only the
+    // escape sequences are followed, for the colour the door reads back and
+    // sends the caller again; the rest only places glyphs, and is passed over.
+    while (!text.empty()) {
+      if (emulator.length == 0) {
+        const std::size_t escape = text.find(static_cast<char>(kEsc));
+        if (escape == std::string_view::npos) return;
+        text.remove_prefix(escape);
+      }
+      LocalAnsiChar(static_cast<std::uint8_t>(text.front()));
+      text.remove_prefix(1);
+    }
+    return;
+  }
   for (char c : text) LocalAnsiChar(static_cast<std::uint8_t>(c));
 }
 

@@ -22,6 +22,8 @@ class Console {
   // Starts as a DOS console does: whole screen as window, attribute 7.
   void Reset(ConsoleDevice* device);
   ConsoleDevice& Device() { return *device_; }
+  // Whether anybody sees the screen memory: a headless door's nobody does.
+  bool Seen() const { return device_->ShowsScreen(); }
 
   // The adapter's text memory, which the console draws on.
   ScreenMemory& Screen() { return TheVideoAdapter().memory; }

@@ -282,6 +282,11 @@ void TtyLink::Flush() {
   credit_ -= static_cast<double>(written);
 }
 
+int TtyLink::LookAgainWithinMs() const {
+  if (line_bytes_per_second_ != 0 && OutputPending()) return 2;
+  return modem_lines_ ? 500 : -1;
+}
+
 std::size_t TtyLink::Allowance() {
   if (line_bytes_per_second_ == 0) return SIZE_MAX;
   if (!is_pty_) {

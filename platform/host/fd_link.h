@@ -56,6 +56,7 @@ class FdLink : public SerialLink {
   // now; the bytes written.
   std::size_t FlushUpTo(std::size_t max_bytes);
 
+  bool OutputPending() const { return !closed_ && !output_.empty(); }
   // How much output the link holds past the UART before it says the
   // transmitter is busy.
   void SetOutputLimit(std::size_t bytes) { max_output_ = bytes; }
@@ -100,6 +101,10 @@ class TtyLink : public FdLink {
   void SetModemControl(bool dtr, bool rts) override;
   // The divisor's rate exactly, and the word format.
   void Configure(std::uint16_t divisor, std::uint8_t line_control) override;
+  // Output held back for the line's rate goes out a moment later, however
+  // long the door sleeps; a serial port's carrier is read, not told: it is
+  // looked at twice a second.
+  int LookAgainWithinMs() const override;
 
  private:
   // A FIFO's worth: the most the link holds at low rates.

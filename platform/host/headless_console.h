@@ -32,6 +32,7 @@ class HeadlessConsoleDevice : public ConsoleDevice {
   void Show(const ScreenMemory&, int, int, bool) override { FlushText(); }
   void Stream(std::uint8_t byte) override;
   bool TakesStream() const override { return line_console_; }
+  bool ShowsScreen() const override { return line_console_; }
 
  private:
   void FlushText();

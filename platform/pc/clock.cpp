@@ -7,6 +7,7 @@ namespace platform {
 namespace {
 
 Clock* current_clock = nullptr;
+std::uint64_t wake_deadline = 0;
 void (*tick_hook)(std::uint16_t) = nullptr;
 
 }  // namespace
@@ -22,6 +23,17 @@ Clock& TheClock() {
 
 void UseClock(Clock* clock) {
   current_clock = clock;
+  wake_deadline = 0;
+}
+
+void WakeBy(std::uint64_t monotonic_micros) {
+  if (wake_deadline == 0 || monotonic_micros < wake_deadline) wake_deadline = monotonic_micros;
+}
+
+std::uint64_t TakeWakeDeadline() {
+  const std::uint64_t deadline = wake_deadline;
+  wake_deadline = 0;
+  return deadline;
 }
 
 void SetTickHook(void (*hook)(std::uint16_t)) {

@@ -13,6 +13,12 @@ namespace platform {
 Clock& TheClock();
 void UseClock(Clock* clock);
 
+// The program's next deadline on the monotonic clock (an inactivity period's
+// end, the time limit): an idle wait of the machine ends by then. Each wait
+// takes it; 0 when none was set since the last one.
+void WakeBy(std::uint64_t monotonic_micros);
+std::uint64_t TakeWakeDeadline();
+
 // The BIOS tick counter: 1193182/65536 ticks a second, low 16 bits. Reading
 // it is a moment at which the machine may service its devices, through the
 // hook it installs.

@@ -41,6 +41,9 @@ class ConsoleDevice {
   // A message line for the sysop (a start-up or error message), for a device
   // that shows no screen.
   virtual void Message(std::string_view /*line*/) {}
+  // Whether anybody ever sees the screen memory (a display, a line console,
+  // a test); a headless door's local screen is seen by no one.
+  virtual bool ShowsScreen() const { return true; }
   // The text video mode in force at start-up (7 is monochrome).
   virtual int StartupVideoMode() const { return 3; }
 };

@@ -36,6 +36,9 @@ class SerialLink {
   virtual void Configure(std::uint16_t /*divisor*/, std::uint8_t /*line_control*/) {}
   // A descriptor that becomes readable when input comes, or -1.
   virtual int WakeDescriptor() const { return -1; }
+  // How soon an idle machine must look at the link again for news that no
+  // descriptor tells (a modem line's change); -1: it need not.
+  virtual int LookAgainWithinMs() const { return -1; }
 };
 
 }  // namespace platform

@@ -26,8 +26,9 @@ void RouteIrq(int port_index, bool level) {
 // and the interrupts that result. At a wait, output goes out once the
 // caller's pending input is used up: the echo of a paste leaves in one
 // write for all that was waiting, not one write a key.
-void ServiceLinks(ServicePoint point) {
+bool ServiceLinks(ServicePoint point) {
   serviced_once = true;
+  bool input = false;
   for (int i = 0; i < 4; ++i) {
     SerialLink* link = machine->links[i].get();
     if (!link) continue;
@@ -36,10 +37,13 @@ void ServiceLinks(ServicePoint point) {
     // A FIFO at a time, as long as the driver takes them.
     for (int batch = 0; batch < 64 && link->InputReady(); ++batch) {
       if (!machine->com[i].ReceiveFromLink()) break;
+      input = true;
       DeliverPendingInterrupts();
     }
+    input = input || link->InputReady();
   }
   DeliverPendingInterrupts();
+  return input;
 }
 
 // The busy service, at most once per tick (the tick just read).
@@ -131,13 +135,13 @@ void DrainComLinks(int max_ms) {
   }
 }
 
-void ServiceDevices(ServicePoint point) {
-  if (machine == nullptr) return;
+bool ServiceDevices(ServicePoint point) {
+  if (machine == nullptr) return false;
   if (point == ServicePoint::kBusy) {
     ServiceAtTick(TickCountNoService());
-    return;
+    return false;
   }
-  ServiceLinks(point);
+  return ServiceLinks(point);
 }
 
 }  // namespace platform
