@@ -306,7 +306,6 @@ void ComPutChar(std::uint8_t byte) {
 // waited for), then the load of up to 16 bytes in one block write.
 void ComSendString(std::string_view text) {
   constexpr std::size_t kFifoLoad = 16;
-  platform::TickCount();  // a moment for the machine to service the links: an XOFF is seen
   while (!text.empty()) {
     if (driver.base == 0 || driver.stalled || platform::EndRequested()) return;
     if (!ReadyToSend()) {
@@ -317,6 +316,9 @@ void ComSendString(std::string_view text) {
     WriteTransmitter(reinterpret_cast<const std::uint8_t*>(text.data()), load);
     text.remove_prefix(load);
   }
+  // A moment for the machine to service the links (once a tick): what was
+  // sent goes on its way, an XOFF or a hang-up is seen.
+  platform::TickCount();
 }
 
 void ComReceiveInterrupt() {

@@ -7,13 +7,13 @@
 namespace launch {
 
 using platform::BorrowedFd;
-using platform::NcursesDisplay;
+using platform::SysopDisplay;
 using platform::TheConsole;
 
 namespace {
 
 // The display the shell borrows the terminal from.
-NcursesDisplay* handed_over_display = nullptr;
+SysopDisplay* handed_over_display = nullptr;
 
 void GiveUpTerminal() {
   if (handed_over_display) handed_over_display->Suspend();
@@ -26,7 +26,7 @@ void TakeBackTerminal() {
 }  // namespace
 
 HostConsole::HostConsole(Kind kind) {
-  if (kind == Kind::kTerminal) display_ = NcursesDisplay::Open();
+  if (kind == Kind::kTerminal) display_ = platform::OpenSysopDisplay();
   if (display_) {
     TheConsole().Reset(display_.get());
     UseDisplay();
@@ -50,7 +50,7 @@ void HostConsole::UseDisplay() {
 
 void HostConsole::OpenDisplay() {
   if (display_) return;
-  display_ = NcursesDisplay::Open();
+  display_ = platform::OpenSysopDisplay();
   if (!display_) return;
   TheConsole().ChangeDevice(display_.get());  // what was written so far shows at once
   UseDisplay();

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "platform/host/headless_console.h"
-#include "platform/host/ncurses_display.h"
+#include "platform/host/sysop_display.h"
 #include "platform/host/unique_fd.h"
 
 namespace launch {
@@ -29,12 +29,11 @@ class HostConsole {
   ~HostConsole();
 
   bool HasDisplay() const { return display_ != nullptr; }
-  platform::NcursesDisplay* Display() { return display_.get(); }
 
  private:
   void UseDisplay();
 
-  std::unique_ptr<platform::NcursesDisplay> display_;
+  std::unique_ptr<platform::SysopDisplay> display_;
   std::unique_ptr<platform::HeadlessConsoleDevice> headless_;
   platform::BorrowedFd wake_fd_;
 };

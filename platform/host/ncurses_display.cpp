@@ -13,7 +13,6 @@
 #include <cstring>
 #include <string>
 
-#include "platform/host/signals.h"
 #include "platform/host/unique_fd.h"
 #include "platform/pc/cp437.h"
 #include "platform/pc/pc_colors.h"
@@ -120,7 +119,7 @@ void InitPairs(ColorMode mode) {
 
 }  // namespace
 
-std::unique_ptr<NcursesDisplay> NcursesDisplay::Open() {
+std::unique_ptr<NcursesDisplay> NcursesDisplay::Open(void (*on_break)()) {
   UniqueFd tty(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
   if (!tty.valid()) return nullptr;
   ChooseUtf8Locale();
@@ -162,6 +161,7 @@ std::unique_ptr<NcursesDisplay> NcursesDisplay::Open() {
   }
   std::unique_ptr<NcursesDisplay> display(new NcursesDisplay());
   display->terminal_ = std::move(terminal);
+  display->on_break_ = on_break;
   return display;
 }
 
@@ -196,7 +196,7 @@ std::optional<int> NcursesDisplay::DecodeNextKey() {
     return key;
   }
   if (wch == 3) {  // Ctrl-C: the PC's Ctrl-Break
-    RaiseBreak();
+    if (on_break_) on_break_();
     return std::nullopt;
   }
   if (wch == 27) {

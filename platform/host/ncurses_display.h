@@ -8,29 +8,25 @@
 #include <deque>
 #include <memory>
 
-#include "platform/pc/console_device.h"
+#include "platform/host/sysop_display.h"
 
 namespace platform {
 
-class NcursesDisplay : public ConsoleDevice {
+class NcursesDisplay : public SysopDisplay {
  public:
-  // Opens /dev/tty; nullptr when there is no usable terminal.
-  static std::unique_ptr<NcursesDisplay> Open();
+  // Opens /dev/tty; nullptr when there is no usable terminal. on_break runs
+  // for a Ctrl-C typed there.
+  static std::unique_ptr<NcursesDisplay> Open(void (*on_break)());
   ~NcursesDisplay() override;
 
   std::optional<int> PollKey() override;
   void WaitForKey(int timeout_ms) override;
   void Show(const ScreenMemory& screen, int column, int row, bool cursor_visible) override;
   void Beep() override;
-  // The terminal's descriptor, to wait on for keys.
-  int Descriptor() const;
-
-  // Hands the terminal back (endwin) and, on Resume, takes it again; for a
-  // program run on the sysop's terminal.
-  void Suspend();
-  void Resume();
-  // Leaves the terminal, printing the text screen so it stays readable.
-  void Close(const ScreenMemory& screen);
+  int Descriptor() const override;
+  void Suspend() override;  // endwin
+  void Resume() override;
+  void Close(const ScreenMemory& screen) override;
 
  private:
   NcursesDisplay() = default;
@@ -40,6 +36,7 @@ class NcursesDisplay : public ConsoleDevice {
 
   struct Terminal;
   std::unique_ptr<Terminal> terminal_;
+  void (*on_break_)() = nullptr;
   std::deque<int> keys_;
   // The door asks at every caller key; after a read that found no key the
   // terminal is read again a quarter millisecond later at the soonest, so a
