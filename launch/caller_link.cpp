@@ -66,10 +66,27 @@ bool IsTheTerminal(const std::string& link_name) {
   return false;
 }
 
+// Whether the link a --com form names is standard error as well.
+bool IsStandardError(const std::string& link_name) {
+  if (link_name == "stdio") {
+    return platform::SameOpenFile(platform::kStandardInput, platform::kStandardError) ||
+           platform::SameOpenFile(platform::kStandardOutput, platform::kStandardError);
+  }
+  if (link_name.rfind("fd:", 0) == 0) {
+    return platform::SameOpenFile(platform::BorrowedFd(std::stoi(link_name.substr(3))),
+                                  platform::kStandardError);
+  }
+  return false;
+}
+
 }  // namespace
 
 bool CommandLineCallerIsOnTheTerminal(const HostOptions& options) {
   return !options.com.empty() && IsTheTerminal(options.com);
+}
+
+bool CommandLineCallerIsOnStandardError(const HostOptions& options) {
+  return !options.com.empty() && IsStandardError(options.com);
 }
 
 std::string CheckCallerLink(const HostOptions& options, int port, int door32_handle) {
@@ -86,15 +103,16 @@ std::string CheckCallerLink(const HostOptions& options, int port, int door32_han
 
 std::unique_ptr<platform::SerialLink> MakeCallerLink(const HostOptions& options, int port,
                                                      int door32_handle, std::string* error,
-                                                     bool* on_terminal) {
-  *on_terminal = false;
+                                                     LinkPlace* place) {
+  *place = LinkPlace{};
   const std::string link_name = ChosenLink(options, port, door32_handle, error);
   if (link_name.empty()) return nullptr;
   const bool listening = link_name.rfind("listen:", 0) == 0;
   const bool telnet = options.telnet_given ? options.telnet : listening;
   const bool utf8 = options.utf8;
 
-  *on_terminal = IsTheTerminal(link_name);
+  place->on_terminal = IsTheTerminal(link_name);
+  place->on_standard_error = IsStandardError(link_name);
   std::unique_ptr<platform::SerialLink> link;
   if (link_name == "stdio") {
     link = std::make_unique<platform::FdLink>(platform::kStandardInput, platform::kStandardOutput,
@@ -120,6 +138,11 @@ std::unique_ptr<platform::SerialLink> MakeCallerLink(const HostOptions& options,
   } else if (link_name.rfind("tty:", 0) == 0) {
     link = platform::TtyLink::Open(link_name.substr(4), telnet, utf8);
     if (!link) *error = std::strerror(errno);
+  }
+  // A telnet caller hears the door's offer on every link it can come by: a
+  // client on a socket of the door's own opens in line mode otherwise.
+  if (telnet && !listening && (link_name.rfind("fd:", 0) == 0 || link_name.rfind("tcp:", 0) == 0)) {
+    if (auto* fd_link = dynamic_cast<platform::FdLink*>(link.get())) fd_link->OfferTelnet();
   }
   if (!link && error->empty()) *error = "unknown link";
   if (!link) *error = "Unable to open the caller's link '" + link_name + "': " + *error + "!";

@@ -16,13 +16,23 @@ std::string CheckCallerLink(const HostOptions& options, int port, int door32_han
 // Whether --com names a link that is, or shares, the controlling terminal,
 // known before the drop file is read.
 bool CommandLineCallerIsOnTheTerminal(const HostOptions& options);
+// Whether --com names a link that is standard error too (inetd and a socket
+// unit give the connection as descriptors 0 to 2): the door's messages
+// must not go to a stranger.
+bool CommandLineCallerIsOnStandardError(const HostOptions& options);
+
+// Where a link made for the caller is.
+struct LinkPlace {
+  bool on_terminal = false;        // is, or shares, the controlling terminal
+  bool on_standard_error = false;  // is the door's standard error too
+};
 
 // The link for COM port `port` as the options wire it: --com, else the
 // socket of a DOOR32.SYS (door32_handle >= 0), else /dev/ttyS<port-1>.
-// on_terminal: whether the link is, or shares, the controlling terminal
-// (a board that runs the door on the caller's pty).
+// place: whether the link is the terminal (a board that runs the door on
+// the caller's pty) or standard error.
 std::unique_ptr<platform::SerialLink> MakeCallerLink(const HostOptions& options, int port,
                                                      int door32_handle, std::string* error,
-                                                     bool* on_terminal);
+                                                     LinkPlace* place);
 
 }  // namespace launch

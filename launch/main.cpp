@@ -56,11 +56,14 @@ class HostPortWiring : public session::PortWiring {
       : options_(options), console_(console), quiet_(quiet) {}
 
   bool Connect(int port, int irq, std::string* error) override {
-    bool on_terminal = false;
-    auto link =
-        launch::MakeCallerLink(options_, port, session::Door32CommHandle, error, &on_terminal);
+    launch::LinkPlace place;
+    auto link = launch::MakeCallerLink(options_, port, session::Door32CommHandle, error, &place);
+    if (place.on_standard_error) {  // inetd style: what the door would say, a stranger would read
+      console_.SilenceMessages();
+      quiet_ = true;
+    }
     if (!link) return false;
-    caller_on_terminal_ = caller_on_terminal_ || on_terminal;
+    caller_on_terminal_ = caller_on_terminal_ || place.on_terminal;
     platform::ConnectComPort(port, irq, std::move(link));
     return true;
   }
@@ -122,10 +125,12 @@ int RunDoor(const launch::CommandLine& command_line) {
   platform::SetCommandLine(command_line.parameters);
 
   HostConsole console(FirstConsoleKind(command_line));
-  // A caller whom --com puts on the door's own terminal hears no sysop
-  // message from the start: a start-up error comes before the link is made.
-  bool quiet = !options.check && launch::CommandLineCallerIsOnTheTerminal(options) &&
-               platform::ControllingTerminalIs(platform::kStandardError);
+  // A caller whom --com puts on the door's own terminal, or on its standard
+  // error (inetd), hears no sysop message from the start: a start-up error
+  // comes before the link is made.
+  bool quiet = !options.check && ((launch::CommandLineCallerIsOnTheTerminal(options) &&
+                                   platform::ControllingTerminalIs(platform::kStandardError)) ||
+                                  launch::CommandLineCallerIsOnStandardError(options));
   if (quiet) console.SilenceMessages();
   std::string error = command_line.error;
   if (error.empty()) error = launch::JournalConflict(options);

@@ -90,6 +90,13 @@ bool SameFile(const std::string& a, const std::string& b) {
   return x.known && y.known && x.device == y.device && x.inode == y.inode && x.name == y.name;
 }
 
+bool SameOpenFile(BorrowedFd a, BorrowedFd b) {
+  struct stat x {
+  }, y{};
+  return a.valid() && b.valid() && fstat(a.get(), &x) == 0 && fstat(b.get(), &y) == 0 &&
+         x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
 bool PathExists(const std::string& path) {
   struct stat info {};
   return lstat(path.c_str(), &info) == 0;

@@ -32,6 +32,9 @@ bool PathExists(const std::string& path);
 // True when the two paths name one file (the same device and inode; for a
 // file not there yet, the same name in the same folder).
 bool SameFile(const std::string& a, const std::string& b);
+// True when two open descriptors are one file (a socket, a terminal, a
+// pipe): the same device and inode.
+bool SameOpenFile(BorrowedFd a, BorrowedFd b);
 // The entry of directory ("" is the current one) whose name equals name
 // without regard to case, or "" when there is none.
 std::string FindEntryIgnoringCase(const std::string& directory, const std::string& name);

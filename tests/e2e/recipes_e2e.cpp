@@ -157,6 +157,55 @@ TEST_F(RecipesE2E, ListenForOneTelnetCaller) {
   close(caller);
 }
 
+// A systemd socket unit with Accept=yes (examples/systemd), played by
+// systemd-socket-activate: the connection is standard input and output,
+// the telnet offer comes first, and the caller agrees.
+TEST_F(RecipesE2E, SocketActivationWithOneDoorForEachCaller) {
+  const char* activate = "/usr/bin/systemd-socket-activate";
+  if (access(activate, X_OK) != 0) GTEST_SKIP() << "no systemd-socket-activate on this machine";
+  Config("GAP", "node1");
+  dir_.Write("node1/DOOR.SYS", testing_support::kRemoteDoorSys);
+  sockaddr_in address;
+  close(BoundLoopbackSocket(&address));
+  const std::string listen = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+  RemoteDoor activator({"-l", listen, "--accept", "--inetd", QUORVEL_BINARY, "door.cfg",
+                        "--com=fd:0", "--telnet", "--local=none"},
+                       dir_.path(), {}, nullptr, activate);
+  int caller = -1;
+  for (long deadline = NowMs() + 5000; NowMs() < deadline; usleep(20000)) {
+    caller = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) break;
+    close(caller);
+    caller = -1;
+  }
+  ASSERT_GE(caller, 0);
+  const std::string first = ReadUntil(caller, kField, 5000);
+  EXPECT_EQ(first.substr(0, 9), "\xFF\xFB\x01\xFF\xFB\x03\xFF\xFD\x03") << first;
+  Send(caller, "\xFF\xFD\x01\xFF\xFB\x03YES\r\n");
+  EXPECT_NE(ReadUntil(caller, "Thank you", 5000).find("Thank you"), std::string::npos);
+  close(caller);
+  for (long deadline = NowMs() + 5000;
+       NowMs() < deadline && Log().find("has agreed") == std::string::npos; usleep(20000)) {
+  }
+  EXPECT_NE(Log().find("Jane Caller calling from Springfield has agreed"), std::string::npos)
+      << Log();
+}
+
+// inetd gives the connection as descriptors 0 to 2: a start-up error (here
+// a drop folder that is not there) says nothing to the caller, no server
+// path to a stranger.
+TEST_F(RecipesE2E, UnderInetdAStartupErrorIsNotSaidToTheCaller) {
+  Config("GAP", "nowhere");
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  RemoteDoor door({"door.cfg", "--com=fd:0", "--telnet", "--local=none"}, dir_.path(),
+                  {{0, pair[1]}, {1, pair[1]}, {2, pair[1]}});
+  close(pair[1]);
+  EXPECT_EQ(door.WaitExit(5000), 1);
+  EXPECT_EQ(ReadUntil(pair[0], "", 300), "");
+  close(pair[0]);
+}
+
 // WWIV 5, default exec mode, as the board does it: the chain runs in the
 // node's temp folder, so the recipe cds to the door's own folder; the raw
 // telnet socket is %H (7 here, with HTTP and SSH on), standard input is
