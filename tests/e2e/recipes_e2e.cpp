@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "e2e/pty_terminal.h"
 #include "support/remote_door.h"
 #include "support/temp_dir.h"
 
@@ -155,6 +156,38 @@ TEST_F(RecipesE2E, ListenForOneTelnetCaller) {
   EXPECT_NE(ReadUntil(caller, "Thank you", 5000).find("Thank you"), std::string::npos);
   EXPECT_EQ(door.WaitExit(5000), 0);
   close(caller);
+}
+
+// The guide's "Trying it out", as written: the examples copied into an
+// empty folder, the door listening in a terminal, a telnet caller agrees,
+// and the record is in the log the command named.
+TEST(FirstTryE2E, TheGuidesFirstTryWorksFromACopyOfTheExamples) {
+  TempDir dir;
+  std::filesystem::copy(EXAMPLES_DIR, dir.Path("examples"),
+                        std::filesystem::copy_options::recursive);
+  sockaddr_in address;
+  close(BoundLoopbackSocket(&address));
+  testing_support::PtyTerminal sysop;
+  sysop.Start({QUORVEL_BINARY, "examples/gap.cfg",
+               "--com=listen:" + std::to_string(ntohs(address.sin_port)), "--log=answers.log"},
+              dir.path());
+  int caller = -1;
+  for (long deadline = NowMs() + 5000; NowMs() < deadline; usleep(20000)) {
+    caller = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) break;
+    close(caller);
+    caller = -1;
+  }
+  ASSERT_GE(caller, 0);
+  const std::string shown = ReadUntil(caller, kField, 5000);
+  EXPECT_NE(shown.find("THE EXAMPLE BBS - DISCLAIMER"), std::string::npos) << shown;
+  EXPECT_TRUE(sysop.WaitForText("Ada Lovelace")) << sysop.ScreenText();  // the status bar
+  Send(caller, "YES\r\n");
+  EXPECT_NE(ReadUntil(caller, "Thank you", 5000).find("Thank you"), std::string::npos);
+  EXPECT_EQ(sysop.WaitExit(), 0);
+  close(caller);
+  EXPECT_NE(dir.Read("answers.log").find("Ada Lovelace calling from"), std::string::npos)
+      << dir.Read("answers.log");
 }
 
 // A systemd socket unit with Accept=yes (examples/systemd), played by
