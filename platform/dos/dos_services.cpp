@@ -1,12 +1,12 @@
 #include "platform/dos/dos_services.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 
 #include "platform/dos/dos_error.h"
 #include "platform/dos/dos_name.h"
 #include "platform/host/host_files.h"
+#include "platform/pc/installed.h"
 
 namespace platform {
 namespace {
@@ -42,11 +42,7 @@ std::string CommandInterpreter() {
 }
 
 ProgramRunner& TheProgramRunner() {
-  if (runner == nullptr) {
-    std::fputs("no program runner installed\n", stderr);
-    std::abort();
-  }
-  return *runner;
+  return Installed(runner, "program runner");
 }
 
 void UseProgramRunner(ProgramRunner* r) {

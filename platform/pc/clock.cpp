@@ -1,7 +1,6 @@
 #include "platform/pc/clock.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include "platform/pc/installed.h"
 
 namespace platform {
 namespace {
@@ -13,12 +12,7 @@ void (*tick_hook)(std::uint16_t) = nullptr;
 }  // namespace
 
 Clock& TheClock() {
-  if (current_clock == nullptr) {
-    // A program or test that forgot to install its clock: say so, not crash later.
-    std::fputs("no clock installed\n", stderr);
-    std::abort();
-  }
-  return *current_clock;
+  return Installed(current_clock, "clock");
 }
 
 void UseClock(Clock* clock) {

@@ -1,7 +1,6 @@
 #include "platform/pc/software_interrupts.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include "platform/pc/installed.h"
 
 namespace platform {
 namespace {
@@ -11,11 +10,7 @@ InterruptEnvironment* current = nullptr;
 }  // namespace
 
 InterruptEnvironment& TheInterruptEnvironment() {
-  if (current == nullptr) {
-    std::fputs("no interrupt environment installed\n", stderr);
-    std::abort();
-  }
-  return *current;
+  return Installed(current, "interrupt environment");
 }
 
 void UseInterruptEnvironment(InterruptEnvironment* environment) {

@@ -38,6 +38,18 @@ int BoundLoopbackSocket(sockaddr_in* address) {
   return fd;
 }
 
+// A telnet caller connecting to a door that listens (or will soon): the
+// socket, or -1 when nothing took the call in time.
+int ConnectWithin(const sockaddr_in& address, int timeout_ms) {
+  for (long deadline = NowMs() + timeout_ms; NowMs() < deadline; usleep(20000)) {
+    const int caller = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (connect(caller, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+      return caller;
+    close(caller);
+  }
+  return -1;
+}
+
 class RecipesE2E : public ::testing::Test {
  protected:
   RecipesE2E() {
@@ -141,13 +153,7 @@ TEST_F(RecipesE2E, ListenForOneTelnetCaller) {
   RemoteDoor door(
       {"door.cfg", "--com=listen:" + std::to_string(ntohs(address.sin_port)), "--local=none"},
       dir_.path(), {});
-  int caller = -1;
-  for (long deadline = NowMs() + 5000; NowMs() < deadline; usleep(20000)) {
-    caller = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) break;
-    close(caller);
-    caller = -1;
-  }
+  const int caller = ConnectWithin(address, 5000);
   ASSERT_GE(caller, 0);
   const std::string first = ReadUntil(caller, kField, 5000);
   EXPECT_EQ(first.substr(0, 9),
@@ -171,13 +177,7 @@ TEST(FirstTryE2E, TheGuidesFirstTryWorksFromACopyOfTheExamples) {
   sysop.Start({QUORVEL_BINARY, "examples/gap.cfg",
                "--com=listen:" + std::to_string(ntohs(address.sin_port)), "--log=answers.log"},
               dir.path());
-  int caller = -1;
-  for (long deadline = NowMs() + 5000; NowMs() < deadline; usleep(20000)) {
-    caller = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) break;
-    close(caller);
-    caller = -1;
-  }
+  const int caller = ConnectWithin(address, 5000);
   ASSERT_GE(caller, 0);
   const std::string shown = ReadUntil(caller, kField, 5000);
   EXPECT_NE(shown.find("THE EXAMPLE BBS - DISCLAIMER"), std::string::npos) << shown;
@@ -204,13 +204,7 @@ TEST_F(RecipesE2E, SocketActivationWithOneDoorForEachCaller) {
   RemoteDoor activator({"-l", listen, "--accept", "--inetd", QUORVEL_BINARY, "door.cfg",
                         "--com=fd:0", "--telnet", "--local=none"},
                        dir_.path(), {}, nullptr, activate);
-  int caller = -1;
-  for (long deadline = NowMs() + 5000; NowMs() < deadline; usleep(20000)) {
-    caller = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) break;
-    close(caller);
-    caller = -1;
-  }
+  const int caller = ConnectWithin(address, 5000);
   ASSERT_GE(caller, 0);
   const std::string first = ReadUntil(caller, kField, 5000);
   EXPECT_EQ(first.substr(0, 9), "\xFF\xFB\x01\xFF\xFB\x03\xFF\xFD\x03") << first;
