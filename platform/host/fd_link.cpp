@@ -22,6 +22,7 @@ namespace {
 
 constexpr std::size_t kMaxInput = 64 * 1024;
 constexpr int kLastWordsMs = 2000;  // how long the end waits for the caller to take the rest
+constexpr int kLastBytesMs = 100;   // how long a terminal's reader gets for the last of it
 
 bool IsSocket(BorrowedFd fd) {
   struct stat info {};
@@ -56,11 +57,17 @@ FdLink::FdLink(BorrowedFd in_fd, BorrowedFd out_fd, bool telnet, bool utf8)
 void FdLink::Start(bool telnet) {
   in_is_socket_ = IsSocket(in_fd_);
   out_is_socket_ = IsSocket(out_fd_);
+  out_is_terminal_ = isatty(out_fd_.get()) == 1;
   if (telnet) telnet_ = std::make_unique<TelnetFilter>();
 }
 
 FdLink::~FdLink() {
-  if (!closed_) FlushFor(LastWordsMs());
+  if (closed_) return;
+  FlushFor(LastWordsMs());
+  // A pty says nothing of what its reader has taken, and a board may stop
+  // reading it the moment the door ends (WWIV's STDIO mode): the last bytes
+  // are given a moment to be read.
+  if (out_is_terminal_ && output_.empty() && !EndSignalled()) ::poll(nullptr, 0, kLastBytesMs);
 }
 
 void FdLink::OfferTelnet() {

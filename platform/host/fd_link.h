@@ -72,6 +72,7 @@ class FdLink : public SerialLink {
   bool owns() const { return owned_.valid(); }
 
   bool in_is_socket_ = false, out_is_socket_ = false;
+  bool out_is_terminal_ = false;
   void TakeIn(std::string_view data);
 
   std::unique_ptr<TelnetFilter> telnet_;

@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <memory>
 
 #include "e2e/terminal_settings.h"
@@ -172,6 +173,48 @@ struct RawPty {
     tcsetattr(master, TCSANOW, &raw);
   }
 };
+
+// True while the process runs (a zombie has ended).
+bool Running(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const std::size_t name_end = line.rfind(')');
+  return name_end != std::string::npos && line.size() > name_end + 2 && line[name_end + 2] != 'Z';
+}
+
+// A board that runs the door on the caller's pty and stops reading it the
+// moment the door ends (WWIV's STDIO mode): the door's last bytes, the
+// closing line and the colour reset, still reach the caller.
+TEST_F(RemoteSessionE2E, TheLastBytesReachAPtyWhoseReaderStopsAtTheEnd) {
+  for (const char* link : {"--com=stdio", "--com=tty"}) {
+    SCOPED_TRACE(link);
+    RawPty pty;
+    const std::string com =
+        std::string(link) == "--com=tty" ? std::string("--com=tty:") + pty.name : std::string(link);
+    RemoteDoor door({"door.cfg", com, "--local=none"}, dir_.path(),
+                    {{0, pty.slave}, {1, pty.slave}});
+    close(pty.slave);
+    std::string got = ReadUntil(pty.master, "\x1B[22;75H", 5000);
+    Send(pty.master, "YES\r");
+    // The board's reader: a look every 20 ms, and none once the door is gone.
+    while (Running(door.pid())) {
+      pollfd p{pty.master, POLLIN, 0};
+      if (poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
+        char buffer[4096];
+        const ssize_t n = read(pty.master, buffer, sizeof buffer);
+        if (n > 0) got.append(buffer, static_cast<std::size_t>(n));
+      }
+      usleep(20000);
+    }
+    EXPECT_EQ(door.WaitExit(5000), 0);
+    EXPECT_NE(got.find("Thank you for calling!"), std::string::npos)
+        << got.substr(got.size() > 200 ? got.size() - 200 : 0);
+    EXPECT_EQ(got.substr(got.size() - 10), "\x1B[0;37;40m")
+        << got.substr(got.size() > 200 ? got.size() - 200 : 0);
+    close(pty.master);
+  }
+}
 
 TEST_F(RemoteSessionE2E, ATtyLinkOverAPtyCarriesAWholeSession) {
   RawPty pty;
