@@ -146,18 +146,57 @@ constexpr char kParameterMark = '\x1F';
 
 }  // namespace
 
-CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
-  CommandLine result;
-  HostOptions& o = result.options;
-  auto fail = [&](std::string message) {
-    if (result.error.empty()) result.error = std::move(message);
-  };
+namespace {
+
+// The words as getopt is to read them, a negative number marked.
+std::vector<std::string> MarkedWords(const std::vector<std::string>& arguments) {
   std::vector<std::string> words{"quorvel"};
   for (const std::string& word : arguments) {
     const bool negative_number =
         word.size() > 1 && word[0] == '-' && word[1] >= '0' && word[1] <= '9';
     words.push_back(negative_number ? kParameterMark + word : word);
   }
+  return words;
+}
+
+std::string Parameter(const char* word) {
+  std::string text = word;
+  if (!text.empty() && text[0] == kParameterMark) text.erase(0, 1);
+  return text;
+}
+
+// The options that take no value; false for any other code.
+bool TakeFlag(int code, HostOptions& o) {
+  switch (code) {
+    case 'h':
+    case kHelp:
+      o.help = true;
+      return true;
+    case kVersion:
+      o.version = true;
+      return true;
+    case kTelnet:
+      o.telnet = o.telnet_given = true;
+      return true;
+    case kUtf8:
+      o.utf8 = true;
+      return true;
+    case kCheck:
+      o.check = true;
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+  CommandLine result;
+  auto fail = [&](std::string message) {
+    if (result.error.empty()) result.error = std::move(message);
+  };
+  std::vector<std::string> words = MarkedWords(arguments);
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
@@ -168,46 +207,19 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   opterr = 0;
   const int argc = static_cast<int>(argv.size() - 1);
   for (int code; (code = getopt_long(argc, argv.data(), "-:h", kLongOptions, nullptr)) != -1;) {
-    switch (code) {
-      case 1: {
-        std::string word = optarg;
-        if (!word.empty() && word[0] == kParameterMark) word.erase(0, 1);
-        result.parameters.push_back(word);
-        break;
-      }
-      case 'h':
-      case kHelp:
-        o.help = true;
-        break;
-      case kVersion:
-        o.version = true;
-        break;
-      case kTelnet:
-        o.telnet = o.telnet_given = true;
-        break;
-      case kUtf8:
-        o.utf8 = true;
-        break;
-      case kCheck:
-        o.check = true;
-        break;
-      case '?':
-      case ':':
-        fail(optopt != 0 && optopt < 256 && argv[optind - 1][1] != '-'
-                 ? "\xFE ERROR: Unknown option '-" + std::string(1, static_cast<char>(optopt)) +
-                       "'!"
-                 : RefusedOption(argv[optind - 1]));
-        break;
-      default:
-        TakeValue(code, optarg != nullptr ? optarg : "", o, fail);
-        break;
+    if (code == 1) {
+      result.parameters.push_back(Parameter(optarg));
+    } else if (code == '?' || code == ':') {
+      const char* word = argv[optind - 1];
+      fail(optopt != 0 && optopt < 256 && word[1] != '-'
+               ? "\xFE ERROR: Unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'!"
+               : RefusedOption(word));
+    } else if (!TakeFlag(code, result.options)) {
+      TakeValue(code, optarg != nullptr ? optarg : "", result.options, fail);
     }
   }
-  for (int i = optind; i < argc; ++i) {  // after "--", every word is a parameter
-    std::string word = argv[i];
-    if (!word.empty() && word[0] == kParameterMark) word.erase(0, 1);
-    result.parameters.push_back(word);
-  }
+  for (int i = optind; i < argc; ++i)
+    result.parameters.push_back(Parameter(argv[i]));  // after "--"
   return result;
 }
 
