@@ -520,6 +520,18 @@ TEST_F(StressE2E, AJournalThatCannotTakeTheRowNeverHoldsTheDoorOrAHalfRow) {
   }
 }
 
+// A start that fails still writes its row: an error, with what the door
+// knew and the message's text.
+TEST_F(StressE2E, AFailedStartWritesAnErrorRow) {
+  std::filesystem::remove_all(dir_.Path("node1"));
+  SocketCall call({"door.cfg", "--com=fd:5", "--local=none", "--journal=journal.csv"}, dir_.path());
+  EXPECT_EQ(call.door().WaitExit(5000), 1);
+  const std::string journal = dir_.Read("journal.csv");
+  EXPECT_NE(journal.find(",GAP,error,,\u25A0 ERROR: node1/door.sys not found!\r\n"),
+            std::string::npos)
+      << journal;
+}
+
 // FNV-1a, 64 bits: a digest that stays the same on every machine.
 std::uint64_t Digest(const std::string& bytes) {
   std::uint64_t hash = 14695981039346656037ull;
