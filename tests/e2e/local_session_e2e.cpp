@@ -119,15 +119,6 @@ TEST(LocalShellE2E, TheShellHasTheTerminalUntilExit) {
   setenv("COMSPEC", "/bin/true", 1);
 }
 
-// True while the process runs (a zombie has ended).
-bool Running(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return false;
-  const std::size_t name_end = line.rfind(')');
-  return name_end != std::string::npos && line.size() > name_end + 2 && line[name_end + 2] != 'Z';
-}
-
 // A board that sends SIGHUP or SIGTERM while the sysop is in the shell gets
 // its node back at once: the shell's job is hung up, the door ends.
 TEST(LocalShellE2E, ASignalEndsTheShellAndTheDoor) {
@@ -152,7 +143,7 @@ TEST(LocalShellE2E, ASignalEndsTheShellAndTheDoor) {
     terminal.Signal(signal_number);
     EXPECT_EQ(terminal.WaitExit(), 0);
     EXPECT_LT(testing_support::NowMs() - signalled, 3000);
-    EXPECT_TRUE(terminal.WaitUntil([&] { return !Running(job); }))
+    EXPECT_TRUE(terminal.WaitUntil([&] { return !testing_support::ProcessRunning(job); }))
         << "the shell's job outlived the door";
   }
   setenv("COMSPEC", "/bin/true", 1);

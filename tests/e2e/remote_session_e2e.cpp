@@ -174,15 +174,6 @@ struct RawPty {
   }
 };
 
-// True while the process runs (a zombie has ended).
-bool Running(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return false;
-  const std::size_t name_end = line.rfind(')');
-  return name_end != std::string::npos && line.size() > name_end + 2 && line[name_end + 2] != 'Z';
-}
-
 // A board that runs the door on the caller's pty and stops reading it the
 // moment the door ends (WWIV's STDIO mode): the door's last bytes, the
 // closing line and the colour reset, still reach the caller.
@@ -198,7 +189,7 @@ TEST_F(RemoteSessionE2E, TheLastBytesReachAPtyWhoseReaderStopsAtTheEnd) {
     std::string got = ReadUntil(pty.master, "\x1B[22;75H", 5000);
     Send(pty.master, "YES\r");
     // The board's reader: a look every 20 ms, and none once the door is gone.
-    while (Running(door.pid())) {
+    while (testing_support::ProcessRunning(door.pid())) {
       pollfd p{pty.master, POLLIN, 0};
       if (poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
         char buffer[4096];

@@ -8,8 +8,17 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
 
 namespace testing_support {
+bool ProcessRunning(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const std::size_t name_end = line.rfind(')');
+  return name_end != std::string::npos && line.size() > name_end + 2 && line[name_end + 2] != 'Z';
+}
+
 long NowMs() {
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC, &t);

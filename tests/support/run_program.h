@@ -9,6 +9,9 @@ namespace testing_support {
 // Milliseconds of the monotonic clock.
 long NowMs();
 
+// True while the process runs (a zombie has ended).
+bool ProcessRunning(int pid);
+
 struct ProgramResult {
   int exit_code = -1;
   std::string out;
