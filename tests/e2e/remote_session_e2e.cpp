@@ -14,7 +14,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
 
 #include "e2e/terminal_settings.h"
