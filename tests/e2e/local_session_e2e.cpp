@@ -88,19 +88,25 @@ TEST_F(LocalSessionE2E, NonstopThenARefusal) {
                        "\r\n\r\n\r\n");
 }
 
+// A local logon of Sam Sysop in the terminal, at the disclaimer; false when
+// it does not get there.
+bool StartAtTheDisclaimer(TempDir& dir, PtyTerminal& terminal) {
+  dir.Write("door.cfg", "GAP\r\n\r\nE2E BBS\r\nSysop\r\n0\r\nDISCLAIM.TXT\r\nDISAGREE.TXT\r\n");
+  dir.Write("DISCLAIM.TXT", "The rules of the board.\r\n");
+  terminal.Start({QUORVEL_BINARY, "door.cfg", "/L"}, dir.path());
+  if (!terminal.WaitForText("Please enter your name:")) return false;
+  terminal.Send("Sam Sysop\r");
+  return terminal.WaitForText("The rules of the board.");
+}
+
 // The shell gets the terminal: its output shows, and exit brings the door's
 // screen back at the same prompt.
 TEST(LocalShellE2E, TheShellHasTheTerminalUntilExit) {
   TempDir dir;
-  dir.Write("door.cfg", "GAP\r\n\r\nE2E BBS\r\nSysop\r\n0\r\nDISCLAIM.TXT\r\nDISAGREE.TXT\r\n");
-  dir.Write("DISCLAIM.TXT", "The rules of the board.\r\n");
   setenv("COMSPEC", "/bin/sh", 1);
   setenv("PS1", "shell> ", 1);
   PtyTerminal terminal;
-  terminal.Start({QUORVEL_BINARY, "door.cfg", "/L"}, dir.path());
-  ASSERT_TRUE(terminal.WaitForText("Please enter your name:"));
-  terminal.Send("Sam Sysop\r");
-  ASSERT_TRUE(terminal.WaitForText("The rules of the board."));
+  ASSERT_TRUE(StartAtTheDisclaimer(dir, terminal)) << terminal.ScreenText();
   terminal.Send(kAltD);
   ASSERT_TRUE(terminal.WaitForText("Type EXIT to return to the door....."))
       << terminal.ScreenText();
@@ -124,17 +130,12 @@ TEST(LocalShellE2E, ASignalEndsTheShellAndTheDoor) {
   for (int signal_number : {SIGHUP, SIGTERM}) {
     SCOPED_TRACE(signal_number);
     TempDir dir;
-    dir.Write("door.cfg", "GAP\r\n\r\nE2E BBS\r\nSysop\r\n0\r\nDISCLAIM.TXT\r\nDISAGREE.TXT\r\n");
-    dir.Write("DISCLAIM.TXT", "The rules of the board.\r\n");
     // A shell that started a job of its own and waits for it.
     dir.Write("shell.sh", "#!/bin/sh\nsleep 60 &\necho $! > job.pid\nwait\n");
     chmod(dir.Path("shell.sh").c_str(), 0755);
     setenv("COMSPEC", dir.Path("shell.sh").c_str(), 1);
     PtyTerminal terminal;
-    terminal.Start({QUORVEL_BINARY, "door.cfg", "/L"}, dir.path());
-    ASSERT_TRUE(terminal.WaitForText("Please enter your name:"));
-    terminal.Send("Sam Sysop\r");
-    ASSERT_TRUE(terminal.WaitForText("The rules of the board."));
+    ASSERT_TRUE(StartAtTheDisclaimer(dir, terminal)) << terminal.ScreenText();
     terminal.Send(kAltD);
     ASSERT_TRUE(terminal.WaitUntil([&] { return !dir.Read("job.pid").empty(); }));
     const pid_t job = std::stoi(dir.Read("job.pid"));

@@ -63,6 +63,21 @@ class StressE2E : public ::testing::Test {
         std::vector<std::pair<int, int>>{}, setup);
   }
   std::string Log() { return dir_.Read("QUORVEL.LOG"); }
+  // A door with its caller on a socket and its console on the sysop's
+  // terminal, at the answer field with the status bar shown; the caller's
+  // end, or -1 when it did not get there.
+  int StartWithTheSysopsTerminal(testing_support::PtyTerminal& sysop) {
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return -1;
+    sysop.Start({QUORVEL_BINARY, "door.cfg", "--com=fd:5"}, dir_.path(), {{5, pair[1]}});
+    close(pair[1]);
+    if (ReadUntil(pair[0], kField, 5000).find(kField) == std::string::npos ||
+        !sysop.WaitForText("Jane Caller")) {
+      close(pair[0]);
+      return -1;
+    }
+    return pair[0];
+  }
   TempDir dir_;
 };
 
@@ -542,14 +557,9 @@ std::uint64_t Digest(const std::string& bytes) {
 // A caller who pastes without end does not lock the sysop out: F9 at the
 // door's terminal still ends the door while the answer field is flooded.
 TEST_F(StressE2E, TheSysopsKeysAreReadWhileACallerFloods) {
-  int pair[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
   testing_support::PtyTerminal sysop;
-  sysop.Start({QUORVEL_BINARY, "door.cfg", "--com=fd:5"}, dir_.path(), {{5, pair[1]}});
-  close(pair[1]);
-  const int caller = pair[0];
-  ASSERT_NE(ReadUntil(caller, kField, 5000).find(kField), std::string::npos);
-  ASSERT_TRUE(sysop.WaitForText("Jane Caller")) << sysop.ScreenText();
+  const int caller = StartWithTheSysopsTerminal(sysop);
+  ASSERT_GE(caller, 0) << sysop.ScreenText();
   std::atomic<bool> stop{false};
   std::atomic<std::size_t> sent{0};
   std::thread flood([&] {  // as fast as the door takes it, its output drained
@@ -583,14 +593,9 @@ TEST_F(StressE2E, TheSysopsScreenKeepsUpWithAFloodAndWithOneKey) {
   std::string screens[2];
   for (bool slowly : {false, true}) {
     SCOPED_TRACE(slowly ? "typed slowly" : "a flood");
-    int pair[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
     testing_support::PtyTerminal sysop;
-    sysop.Start({QUORVEL_BINARY, "door.cfg", "--com=fd:5"}, dir_.path(), {{5, pair[1]}});
-    close(pair[1]);
-    const int caller = pair[0];
-    ASSERT_NE(ReadUntil(caller, kField, 5000).find(kField), std::string::npos);
-    ASSERT_TRUE(sysop.WaitForText("Jane Caller")) << sysop.ScreenText();
+    const int caller = StartWithTheSysopsTerminal(sysop);
+    ASSERT_GE(caller, 0) << sysop.ScreenText();
     if (!slowly) {
       // One key, then nothing: on the sysop's screen within a frame or so.
       Send(caller, "Q");
