@@ -60,18 +60,14 @@ std::int16_t PortCharacter(const std::string& line) {
 // lines, with the checks made once, after the close.
 class DropFile {
  public:
-  explicit DropFile(const DropFileNames& names) : names_(names) {
-    if (!DropFileName.empty()) {
-      // The file the board named, in every message too.
-      given_ = {DropFileName.c_str(), DropFileName.c_str(), DropFileName.c_str(), names.read_prefix,
-                nullptr};
-      given_suffix_ =
-          DropFileName + std::string(names.read_suffix).substr(std::strlen(names.message_name));
-      given_.read_suffix = given_suffix_.c_str();
-      names_ = given_;
-    }
-    if (!FileExists(DoorSession.DropPath + names_.test_name)) NotFound(names_.test_name);
-    if (file_.Open(DoorSession.DropPath + names_.open_name) != 0) OpenFailure(names_.open_name);
+  // A name the board gave the file stands for the format's own, in the
+  // messages too.
+  explicit DropFile(const DropFileNames& names)
+      : names_(names),
+        test_name_(DropFileName.empty() ? names.test_name : DropFileName.c_str()),
+        open_name_(DropFileName.empty() ? names.open_name : DropFileName.c_str()) {
+    if (!FileExists(DoorSession.DropPath + test_name_)) NotFound(test_name_);
+    if (file_.Open(DoorSession.DropPath + open_name_) != 0) OpenFailure(open_name_);
   }
 
   std::string Text() { return file_.ReadLine(); }
@@ -88,13 +84,13 @@ class DropFile {
     // The suffix is the name and what follows it.
     const std::string tail =
         std::string(names_.read_suffix).substr(std::strlen(names_.message_name));
-    if (error != 0) Fail(names_.read_prefix, names_.open_name, tail);
+    if (error != 0) Fail(names_.read_prefix, open_name_, tail);
   }
 
  private:
-  DropFileNames names_;
-  DropFileNames given_{};
-  std::string given_suffix_;
+  const DropFileNames& names_;
+  const char* test_name_;
+  const char* open_name_;
   platform::TextReader file_;
 };
 
