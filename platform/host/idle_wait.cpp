@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/host/signals.h"
 #include "platform/pc/clock.h"
 #include "platform/pc/virtual_pc.h"
 
@@ -51,14 +52,18 @@ void HostIdle() {
   // came meanwhile is the door's to read now.
   if (ServiceDevices(ServicePoint::kWait)) return;
   std::vector<pollfd> fds;
+  if (SignalWakeDescriptor().valid())
+    fds.push_back(pollfd{SignalWakeDescriptor().get(), POLLIN, 0});
   if (keyboard.valid()) fds.push_back(pollfd{keyboard.get(), POLLIN, 0});
   for (int port = 1; port <= 4; ++port) {
     const SerialLink* link = ComLink(port);
     if (link && link->WakeDescriptor() >= 0)
       fds.push_back(pollfd{link->WakeDescriptor(), POLLIN, 0});
   }
-  // A signal cuts the wait short, so a hang-up is seen at once.
+  // A signal cuts the wait short, so a hang-up is seen at once; one that
+  // came before the wait began is in the wake pipe.
   ::poll(fds.data(), fds.size(), IdleTimeoutMs());
+  DrainSignalWakes();
   ServiceDevices(ServicePoint::kWait);
 }
 

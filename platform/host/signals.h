@@ -5,12 +5,19 @@
 // the DOS layer's checks act on it.
 #pragma once
 
+#include "platform/host/unique_fd.h"
+
 namespace platform {
 
 void InstallSignalHandlers();
 
 // Marks a Ctrl-Break typed at the sysop's keyboard.
 void RaiseBreak();
+
+// Readable once a signal came (or a break was raised) since the last drain,
+// for a wait that must not sleep through one that came just before it.
+BorrowedFd SignalWakeDescriptor();
+void DrainSignalWakes();
 
 enum class PendingSignal { kNone, kBreak, kTermination };
 // The signal waiting to be acted on (a break before a termination), taken.
