@@ -37,10 +37,11 @@ Console& TheConsole() {
 void Console::Reset(ConsoleDevice* device) {
   device_ = device ? device : &no_device;
   device_streams_ = device_->TakesStream();
-  Screen() = ScreenMemory{};
+  ScreenMemory& screen = Screen();
+  screen.generation = 0;
   for (int i = 0; i < kScreenBytes; i += 2) {
-    Screen().bytes[i] = kBlank;
-    Screen().bytes[i + 1] = 7;
+    screen.bytes[i] = kBlank;
+    screen.bytes[i + 1] = 7;
   }
   left_ = top_ = 1;
   right_ = kScreenColumns;

@@ -42,8 +42,7 @@ int OpenHostFile(const std::string& path, FileAccess access, UniqueFd& file) {
     struct stat info {};
     if (fstat(fd, &info) != 0) return errno;
     if (S_ISDIR(info.st_mode)) return EISDIR;
-    if (!S_ISREG(info.st_mode)) return EACCES;
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!S_ISREG(info.st_mode)) return EACCES;  // O_NONBLOCK changes nothing on a regular file
   }
   return 0;
 }

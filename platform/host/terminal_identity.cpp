@@ -36,15 +36,19 @@ dev_t ControllingTerminal() {
   return makedev((nr >> 8) & 0xFFF, (nr & 0xFF) | ((nr >> 12) & 0xFFF00));
 }
 
-bool IsTerminal(const struct stat& info, dev_t terminal) {
-  return terminal != 0 && S_ISCHR(info.st_mode) && info.st_rdev == terminal;
+// Only a character device can be a terminal: anything else is answered
+// without reading /proc, which costs more than the rest of the start.
+bool IsControllingTerminal(const struct stat& info) {
+  if (!S_ISCHR(info.st_mode)) return false;
+  const dev_t terminal = ControllingTerminal();
+  return terminal != 0 && info.st_rdev == terminal;
 }
 
 }  // namespace
 
 bool ControllingTerminalIs(BorrowedFd fd) {
   struct stat info {};
-  return fd.valid() && fstat(fd.get(), &info) == 0 && IsTerminal(info, ControllingTerminal());
+  return fd.valid() && fstat(fd.get(), &info) == 0 && IsControllingTerminal(info);
 }
 
 bool IsTerminal(BorrowedFd fd) {
@@ -53,7 +57,7 @@ bool IsTerminal(BorrowedFd fd) {
 
 bool ControllingTerminalIsPath(const std::string& path) {
   struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && IsTerminal(info, ControllingTerminal());
+  return ::stat(path.c_str(), &info) == 0 && IsControllingTerminal(info);
 }
 
 }  // namespace platform
