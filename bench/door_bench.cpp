@@ -227,35 +227,43 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-// The reference for the door's start: /bin/true spawned and reaped the same
-// way, in the same run.
+// The time from fork to the caller's first byte beside /bin/true spawned
+// and reaped, in turns and after the same pause, so that neither meets a
+// machine the other left busier or idler; the medians of 21 of each.
+struct StartTimes {
+  double door_ms = 0, true_ms = 0;
+};
+
 double TrueSpawnMs() {
-  std::vector<double> times;
-  for (int i = 0; i < 21; ++i) {
-    const double started = Now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-      execl("/bin/true", "true", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    waitpid(pid, nullptr, 0);
-    times.push_back((Now() - started) * 1000);
+  const double started = Now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execl("/bin/true", "true", static_cast<char*>(nullptr));
+    _exit(127);
   }
-  return Median(times);
+  waitpid(pid, nullptr, 0);
+  return (Now() - started) * 1000;
 }
 
-// Start to the caller's first byte, the median of several starts.
 double StartToFirstByteMs(const std::string& binary, const std::string& dir) {
-  std::vector<double> times;
+  const double started = Now();
+  Door door = StartDoor(binary, dir);
+  pollfd p{door.caller, POLLIN, 0};
+  poll(&p, 1, 5000);
+  const double ms = (Now() - started) * 1000;
+  Finish(door);
+  return ms;
+}
+
+StartTimes StartBesideTrue(const std::string& binary, const std::string& dir) {
+  std::vector<double> door_times, true_times;
   for (int i = 0; i < 21; ++i) {
-    const double started = Now();
-    Door door = StartDoor(binary, dir);
-    pollfd p{door.caller, POLLIN, 0};
-    poll(&p, 1, 5000);
-    times.push_back((Now() - started) * 1000);
-    Finish(door);
+    usleep(10000);
+    door_times.push_back(StartToFirstByteMs(binary, dir));
+    usleep(10000);
+    true_times.push_back(TrueSpawnMs());
   }
-  return Median(times);
+  return {Median(door_times), Median(true_times)};
 }
 
 void IdleAndLatency(const std::string& binary, const std::string& dir) {
@@ -287,12 +295,11 @@ void IdleAndLatency(const std::string& binary, const std::string& dir) {
               idle);
   std::printf("key to echo          %8.2f ms mean, %.2f ms worst of 20   (goal: under 1 ms)\n",
               sum / keys, worst);
-  const double start_ms = StartToFirstByteMs(binary, dir);
-  const double true_ms = TrueSpawnMs();
+  const StartTimes start = StartBesideTrue(binary, dir);
   std::printf(
       "start to first byte  %8.2f ms median (first run %.2f ms); /bin/true spawn and reap "
-      "%.2f ms; ratio %.2fx   (goal: at most 1.3x)\n",
-      start_ms, first_byte * 1000, true_ms, start_ms / true_ms);
+      "%.2f ms in turn with it; ratio %.2fx   (goal: at most 1.3x)\n",
+      start.door_ms, first_byte * 1000, start.true_ms, start.door_ms / start.true_ms);
   Finish(door);
 }
 
