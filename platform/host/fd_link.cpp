@@ -34,6 +34,12 @@ int LastWordsMs() {
   return EndSignalled() ? 200 : kLastWordsMs;
 }
 
+std::int64_t MonotonicMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
 bool Readable(BorrowedFd fd) {
   pollfd p{fd.get(), POLLIN, 0};
   return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR));
@@ -64,9 +70,13 @@ void FdLink::Start(bool telnet) {
 FdLink::~FdLink() {
   if (closed_) return;
   FlushFor(LastWordsMs());
-  // A pty says nothing of what its reader has taken, and a board may stop
-  // reading it the moment the door ends (WWIV's STDIO mode): the last bytes
-  // are given a moment to be read.
+  GiveTheReaderAMoment();
+}
+
+// A pty says nothing of what its reader has taken, and a board may stop
+// reading it the moment the door ends (WWIV's STDIO mode): the last bytes
+// are given a moment to be read.
+void FdLink::GiveTheReaderAMoment() {
   if (out_is_terminal_ && output_.empty() && !EndSignalled()) ::poll(nullptr, 0, kLastBytesMs);
 }
 
@@ -168,11 +178,16 @@ std::size_t FdLink::FlushUpTo(std::size_t max_bytes) {
 }
 
 void FdLink::FlushFor(int wait_ms) {
-  for (int waited = 0; !closed_ && !output_.empty() && waited < wait_ms; waited += 10) {
+  // Timed by the clock: a paced tty is writable at once yet takes only a
+  // line's worth at a time.
+  const std::int64_t end = MonotonicMs() + wait_ms;
+  while (!closed_ && !output_.empty() && MonotonicMs() < end) {
+    const std::size_t before = output_.size();
     Flush();
     if (output_.empty()) break;
+    if (output_.size() < before) continue;
     pollfd p{out_fd_.get(), POLLOUT, 0};
-    ::poll(&p, 1, 10);
+    if (::poll(&p, 1, 10) > 0) ::poll(nullptr, 0, 2);  // writable, but paced
   }
 }
 
@@ -221,6 +236,7 @@ void FdLink::SetModemControl(bool dtr, bool) {
   dtr_ = dtr;
   if (dropped && !closed_) {
     FlushFor(kLastWordsMs);
+    GiveTheReaderAMoment();
     Hangup();
   }
 }
@@ -339,7 +355,10 @@ void TtyLink::SetModemControl(bool dtr, bool rts) {
   // The device hears of a change only: the driver rewrites the MCR for
   // every byte it sends.
   if (controls_set_ && dtr == dtr_ && rts == rts_) return;
-  if (dtr_ && !dtr) FlushFor(kLastWordsMs);
+  if (dtr_ && !dtr) {
+    FlushFor(kLastWordsMs);
+    GiveTheReaderAMoment();
+  }
   if (!controls_set_ || dtr != dtr_) {
     int bit = TIOCM_DTR;
     ioctl(in_fd_.get(), dtr ? TIOCMBIS : TIOCMBIC, &bit);

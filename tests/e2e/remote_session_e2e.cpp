@@ -175,18 +175,29 @@ struct RawPty {
 
 // A board that runs the door on the caller's pty and stops reading it the
 // moment the door ends (WWIV's STDIO mode): the door's last bytes, the
-// closing line and the colour reset, still reach the caller.
+// closing line and the colour reset, still reach the caller, also after a
+// refusal, where the door hangs up before it ends.
 TEST_F(RemoteSessionE2E, TheLastBytesReachAPtyWhoseReaderStopsAtTheEnd) {
-  for (const char* link : {"--com=stdio", "--com=tty"}) {
-    SCOPED_TRACE(link);
+  struct Case {
+    const char* link;
+    const char* answer;
+  };
+  for (const Case& c : {Case{"--com=stdio", "YES"}, Case{"--com=tty", "YES"},
+                        Case{"--com=stdio", "NO!"}, Case{"--com=tty", "NO!"}}) {
+    SCOPED_TRACE(std::string(c.link) + " " + c.answer);
     RawPty pty;
-    const std::string com =
-        std::string(link) == "--com=tty" ? std::string("--com=tty:") + pty.name : std::string(link);
+    const std::string com = std::string(c.link) == "--com=tty"
+                                ? std::string("--com=tty:") + pty.name
+                                : std::string(c.link);
     RemoteDoor door({"door.cfg", com, "--local=none"}, dir_.path(),
                     {{0, pty.slave}, {1, pty.slave}});
     close(pty.slave);
     std::string got = ReadUntil(pty.master, "\x1B[22;75H", 5000);
-    Send(pty.master, "YES\r");
+    Send(pty.master, std::string(c.answer) + "\r");
+    if (std::string(c.answer) == "NO!") {
+      got += ReadUntil(pty.master, "Press any key...", 5000);
+      Send(pty.master, " ");
+    }
     // The board's reader: a look every 20 ms, and none once the door is gone.
     while (testing_support::ProcessRunning(door.pid())) {
       pollfd p{pty.master, POLLIN, 0};
