@@ -1,0 +1,163 @@
+"""What every board offers the check: its folders, start and stop, a door
+entry in its own format, and a caller logged in at its door menu."""
+import os
+import signal
+import socket
+import subprocess
+import time
+
+
+def listening(port):
+    try:
+        socket.create_connection(("127.0.0.1", port), timeout=1).close()
+        return True
+    except OSError:
+        return False
+
+
+def run(command, cwd=None, log=None, env=None, check=True):
+    """Runs a build or set-up step; its output goes to the log file."""
+    out = open(log, "ab") if log else subprocess.DEVNULL
+    try:
+        done = subprocess.run(command, cwd=cwd, stdout=out, stderr=subprocess.STDOUT,
+                              env=env, shell=isinstance(command, str))
+    finally:
+        if log:
+            out.close()
+    if check and done.returncode != 0:
+        raise RuntimeError("failed (exit %d): %s%s" % (done.returncode, command,
+                                                        "; see " + log if log else ""))
+    return done.returncode
+
+
+class Board:
+    name = ""
+    title = ""
+    rows = []        # (row label in the guide's table, io, drop-file type, key)
+    accounts = {}    # caller1, caller2: (login, password, the name the drop file gives)
+
+    def __init__(self, home, sources):
+        self.home = home          # everything of this board: $QUORVEL_BOARDS/<name>
+        self.sources = sources    # a folder of git checkouts, or None for GitHub
+        os.makedirs(home, exist_ok=True)
+
+    # -- what each board says --
+    @property
+    def root(self):
+        """The folder the guide's /bbs stands for."""
+        raise NotImplementedError
+
+    def built(self):
+        raise NotImplementedError
+
+    def build(self):
+        raise NotImplementedError
+
+    def port(self):
+        raise NotImplementedError
+
+    def version(self):
+        return ""
+
+    def serve(self):
+        """Starts the board's server in the background; returns its pid."""
+        raise NotImplementedError
+
+    def add_door(self, key, command, drop, io, directory=None):
+        """directory: the door's current folder, for a board that sets one."""
+        raise NotImplementedError
+
+    def login(self, who, enter=b"\r\x00"):
+        raise NotImplementedError
+
+    def open_door(self, caller, key):
+        raise NotImplementedError
+
+    def settle(self):
+        """After a call: the board back to a state where the next caller gets
+        in (its side of every call closed); what had to be done, for the table."""
+        states = []
+        for state in ("established", "close-wait", "fin-wait-1", "fin-wait-2", "last-ack"):
+            states += ["state", state]
+        end = time.monotonic() + 20
+        while time.monotonic() < end and subprocess.run(
+                ["ss", "-Htn"] + states + ["( sport = :%d )" % self.port()],
+                capture_output=True, text=True).stdout.strip():
+            time.sleep(0.2)
+        return ""
+
+    runs_through_a_shell = False  # the board hands the command to a shell
+    check_key = "9"               # the door entry of the --check recipe
+    check_row = 0                 # the row the --check recipe is made from
+
+    # -- shared --
+    @property
+    def pid_file(self):
+        return os.path.join(self.home, "board-check.pid")
+
+    def running_pid(self):
+        try:
+            pid = int(open(self.pid_file).read())
+            os.kill(pid, 0)
+            return pid
+        except (OSError, ValueError):
+            return None
+
+    def start(self):
+        if self.running_pid():
+            return
+        if listening(self.port()):
+            raise RuntimeError("port %d is taken by a board this script did not start: stop it"
+                               % self.port())
+        pid = self.serve()
+        open(self.pid_file, "w").write(str(pid))
+        end = time.monotonic() + 120
+        while not listening(self.port()):
+            if time.monotonic() > end:
+                raise RuntimeError("%s did not listen on port %d" % (self.name, self.port()))
+            time.sleep(0.25)
+
+    def stop(self):
+        pid = self.running_pid()
+        if not pid:
+            return
+        os.killpg(pid, signal.SIGTERM)
+        end = time.monotonic() + 20
+        while time.monotonic() < end:
+            try:
+                os.killpg(pid, 0)
+            except OSError:
+                break
+            time.sleep(0.2)
+        else:
+            os.killpg(pid, signal.SIGKILL)
+        os.unlink(self.pid_file)
+
+    def restart(self):
+        self.stop()
+        self.start()
+
+    def spawn(self, command, cwd, log, env=None):
+        """The server in a session of its own, its input /dev/null."""
+        out = open(log, "ab")
+        process = subprocess.Popen(command, cwd=cwd, stdin=subprocess.DEVNULL, stdout=out,
+                                   stderr=subprocess.STDOUT, start_new_session=True,
+                                   env=env)
+        out.close()
+        return process.pid
+
+    def checkout(self, owner, name):
+        """The source tree: from the folder of checkouts, else cloned from GitHub."""
+        target = os.path.join(self.home, "sources", name)
+        if os.path.isdir(target):
+            return target
+        origin = "https://github.com/%s/%s" % (owner, name)
+        if self.sources:
+            for candidate in (os.path.join(self.sources, name),
+                              os.path.join(self.sources, "%s+%s" % (owner, name), "repo")):
+                if os.path.isdir(candidate):
+                    origin = candidate
+                    break
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        run(["git", "clone", "-q", origin, target])
+        return target

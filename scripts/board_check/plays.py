@@ -1,0 +1,131 @@
+"""The callers the check plays on a door entry, each one a pass or a reason."""
+import os
+import re
+import time
+
+from board_check import door_folder
+
+FIELD = re.compile(r"\x1b\[22;75H")          # the door's answer field
+MORE = "<ENTER> to continue"
+CLOSING = "Thank you for calling!"
+
+
+class Failed(Exception):
+    pass
+
+
+def to_prompt(caller, since, stop_at_more=False):
+    """Through the disclaimer's pauses to the answer field."""
+    end = time.monotonic() + 30
+    seen_more = 0
+    while time.monotonic() < end:
+        text = caller.received(since)
+        if FIELD.search(text):
+            return
+        if text.count(MORE) > seen_more:
+            if stop_at_more:
+                return
+            seen_more = text.count(MORE)
+            caller.enter()
+        if caller.closed:
+            raise Failed("the call ended before the answer prompt: %r" % text[-200:])
+        caller.pump(0.05)
+    raise Failed("no answer prompt within 30 s; the screen:\n" + caller.text())
+
+
+def door_gone(folder, seconds=5):
+    end = time.monotonic() + seconds
+    while door_folder.doors_running(folder):
+        if time.monotonic() > end:
+            raise Failed("the door still runs %d s after the call" % seconds)
+        time.sleep(0.1)
+
+
+def logged(folder, before, name, answer):
+    """The log's new part holds this caller's record of this answer."""
+    new = door_folder.log_text(folder)[len(before):]
+    wanted = "has agreed to disclaimer terms." if answer == "YES" else "has entered NO! and"
+    for line in new.splitlines():
+        if wanted in line and name.lower() in line.lower():
+            return
+    raise Failed("no record '%s ... %s' in the log; new lines: %r" % (name, wanted, new[-300:]))
+
+
+def open_door(board, who, key):
+    caller = board.login(who)
+    since = len(caller.raw)
+    board.open_door(caller, key)
+    return caller, since
+
+
+def answer(board, folder, key, who, word):
+    before = door_folder.log_text(folder)
+    caller, since = open_door(board, who, key)
+    to_prompt(caller, since)
+    caller.line(word)
+    if word == "NO!":
+        caller.expect(r"Sorry to see you go.*Press any key", in_received=True, since=since)
+        caller.send(" ")
+    caller.expect(re.escape(CLOSING), in_received=True, since=since)
+    caller.wait(1.0)
+    logged(folder, before, board.accounts[who][2], word)
+    caller.hang_up()
+    door_gone(folder)
+    return "closing line seen, logged as %s" % board.accounts[who][2]
+
+
+def hang_up(board, folder, key, mid_disclaimer):
+    before = door_folder.log_text(folder)
+    caller, since = open_door(board, "caller1", key)
+    to_prompt(caller, since, stop_at_more=mid_disclaimer)
+    if not door_folder.doors_running(folder):
+        raise Failed("no door running before the hang-up")
+    caller.hang_up()
+    started = time.monotonic()
+    door_gone(folder)
+    if "has " in door_folder.log_text(folder)[len(before):]:
+        raise Failed("an answer logged for a caller who hung up")
+    return "door gone %.1f s after" % (time.monotonic() - started)
+
+
+def two_nodes(board, folder, key):
+    before = door_folder.log_text(folder)
+    first, since1 = open_door(board, "caller1", key)
+    to_prompt(first, since1)
+    second, since2 = open_door(board, "caller2", key)
+    to_prompt(second, since2)
+    if len(door_folder.doors_running(folder)) < 2:
+        raise Failed("not two doors at once")
+    first.line("YES")
+    second.line("NO!")
+    second.expect(r"Press any key", in_received=True, since=since2)
+    second.send(" ")
+    for caller, since in ((first, since1), (second, since2)):
+        caller.expect(re.escape(CLOSING), in_received=True, since=since)
+    first.wait(1.0)
+    logged(folder, before, board.accounts["caller1"][2], "YES")
+    logged(folder, before, board.accounts["caller2"][2], "NO!")
+    first.hang_up()
+    second.hang_up()
+    door_gone(folder)
+    return "%s and %s logged as themselves" % (board.accounts["caller1"][2],
+                                                board.accounts["caller2"][2])
+
+
+def check_entry(board, key, report):
+    if os.path.exists(report):
+        os.unlink(report)
+    caller, _ = open_door(board, "caller1", key)
+    end = time.monotonic() + 15
+    while not (os.path.exists(report) and os.path.getsize(report) > 0):
+        if time.monotonic() > end:
+            raise Failed("no report in %s" % report)
+        caller.pump(0.1)
+    caller.wait(1.0)
+    caller.hang_up()
+    text = open(report, "rb").read().decode("cp437")
+    if "ERROR" in text:
+        raise Failed("the check found: %s" % text[text.index("ERROR"):][:200])
+    if board.accounts["caller1"][2].lower() not in text.lower():
+        raise Failed("the report does not name the caller: %r" % text[:300])
+    return "report in the file, no error"

@@ -1,0 +1,231 @@
+"""Synchronet: external programs in ctrl/xtrn.ini, sbbs with its console in
+a tmux pane (the board's terminal, where a door that draws would draw)."""
+import os
+import re
+import subprocess
+import time
+
+from board_check.board import Board, run
+from board_check.caller import Caller
+from board_check.wwiv import install_packages
+
+PACKAGES = ["build-essential", "git", "libarchive-dev", "libncurses-dev", "pkgconf", "unzip", "zip",
+            "patch", "perl", "python3", "libnspr4-dev", "autoconf2.13", "libssl-dev",
+            "ncurses-term", "tmux", "python3-pyte"]
+CRYPTLIB = "032e547"  # cryptlib 3.4.8, the release the board's build expects
+MOZJS = "ffa1320"     # SpiderMonkey 1.8.5, as the board's build expects it
+TYPES = {"DOOR": 3, "DOOR32": 12}
+NATIVE, STDIO, MULTI_USER = 1 << 14, 1 << 2, 1
+TMUX = ["tmux", "-L", "board-check-sbbs"]
+# The board takes 100 characters of a command: the guide's /bbs here is a
+# short link to the board's folder, as a sysop's /sbbs would be.
+SHORT_ROOT = "/tmp/qsbbs"
+
+
+class Synchronet(Board):
+    name = "synchronet"
+    title = "Synchronet"
+    rows = [("Synchronet, socket door", "socket", "DOOR", "QUORVEL"),
+            ("Synchronet, standard I/O door", "stdio", "DOOR", "QSTDIO")]
+    accounts = {"caller1": ("Test Caller", "caller1", "Test Caller"),
+                "caller2": ("Other Caller", "other1", "Other Caller")}
+    check_key = "QCHECK"
+    check_row = 1  # its script keeps the check's command within 100 characters
+
+    @property
+    def board(self):
+        return os.path.join(self.home, "sbbs")
+
+    @property
+    def root(self):
+        if os.path.realpath(SHORT_ROOT) != os.path.realpath(self.board):
+            if os.path.islink(SHORT_ROOT):
+                os.unlink(SHORT_ROOT)
+            os.symlink(self.board, SHORT_ROOT)
+        return SHORT_ROOT
+
+    def port(self):
+        for line in open(os.path.join(self.board, "ctrl/sbbs.ini")):
+            found = re.match(r"\s*TelnetPort\s*=\s*(\d+)", line)
+            if found:
+                return int(found.group(1))
+        raise ValueError("no TelnetPort in ctrl/sbbs.ini")
+
+    def version(self):
+        out = subprocess.run([os.path.join(self.board, "exec/sbbs"), "version"],
+                             capture_output=True, text=True, timeout=10,
+                             env=dict(os.environ, SBBSCTRL=os.path.join(self.board, "ctrl")))
+        found = re.search(r"Synchronet BBS for Linux\s+Version\s+(\S+)", out.stdout + out.stderr)
+        return "Synchronet %s" % (found.group(1) if found else "3")
+
+    def built(self):
+        return os.path.exists(os.path.join(self.board, "data/user/user.tab"))
+
+    def serve(self):
+        ctrl = os.path.join(self.board, "ctrl")
+        subprocess.run(TMUX + ["kill-server"], capture_output=True)
+        run(TMUX + ["new-session", "-d", "-x", "132", "-y", "40",
+                    "cd %s && SBBSCTRL=%s exec %s/exec/sbbs" % (ctrl, ctrl, self.board)])
+        run(TMUX + ["pipe-pane", "-o", "cat >> %s/sbbs-console.raw" % self.home])
+        return int(subprocess.run(TMUX + ["display", "-p", "#{pane_pid}"], capture_output=True,
+                                  text=True).stdout)
+
+    def stop(self):
+        super().stop()
+        subprocess.run(TMUX + ["kill-server"], capture_output=True)
+
+    def add_door(self, key, command, drop, io, directory=None):
+        if len(command) > 100:
+            raise RuntimeError("Synchronet cuts a command at 100 characters: %r" % command)
+        settings = NATIVE | MULTI_USER | (STDIO if io == "stdio" else 0)
+        startup = directory.rstrip("/") + "/" if directory else ""
+        path = os.path.join(self.board, "ctrl/xtrn.ini")
+        text = re.sub(r"\[prog:DOORS:%s\][^\[]*" % key, "", open(path).read()).rstrip("\n") + "\n"
+        text += ("[prog:DOORS:%s]\n\tname=Door %s\n\tars=\n\texecution_ars=\n\ttype=%d\n"
+                 "\tsettings=%#x\n\tevent=0\n\tcost=0\n\tcmd=%s\n\tclean_cmd=\n\tstartup_dir=%s\n"
+                 "\ttextra=0\n\tmax_time=0\n\tmax_inactivity=0\n"
+                 % (key, key, TYPES[drop], settings, command, startup))
+        open(path, "w").write(text)
+
+    def login(self, who, enter=b"\r\x00"):
+        user, password, _ = self.accounts[who]
+        c = Caller(self.port(), enter, ttype="ANSI")
+        c.expect(r"NN:|[Ll]ogin", 20)
+        c.wait(0.5)
+        c.line(user)
+        c.expect(r"PW:|[Pp]assword")
+        c.line(password)
+        for _ in range(15):
+            c.wait(1.5)
+            screen, last = c.text(), _last_line(c)
+            if "■ Main ■" in screen or re.search(r"Main.*\d:\d\d:\d\d", last):
+                return c
+            if "Hit a key" in last:
+                c.enter()
+            elif re.search(r"bulletin or \[Quit\]|Which or Quit|Which, Quit", last):
+                c.send("Q")
+            elif re.search(r"\[Yes\] No|Yes \[No\]|\(Y/n\)|\(y/N\)", last):
+                c.send("n")
+            else:
+                c.enter()
+        raise TimeoutError("no main menu; the screen:\n" + c.text())
+
+    def open_door(self, caller, key):
+        caller.send("X")
+        caller.expect(r"Which, Quit|Which or Quit")
+        caller.wait(0.5)
+        if "Doors" in caller.text() and not re.search(r"Door \w+", caller.text()):
+            _pick(caller, "Doors")
+            caller.expect(r"Which or Quit")
+            caller.wait(0.5)
+        _pick(caller, "Door " + key)
+
+    # -- building it --
+    def build(self):
+        log = os.path.join(self.home, "build.log")
+        install_packages(PACKAGES, log)
+        source = self.checkout("SynchronetBBS", "sbbs")
+        dist = os.path.join(source, "3rdp/dist")
+        if not os.path.exists(os.path.join(source, "src/sbbs3/gcc.linux.x64.exe.release/sbbs")):
+            # The libraries the build unpacks, made from their own repositories.
+            cryptlib = self.checkout("cryptlib", "cryptlib")
+            export = os.path.join(self.home, "cryptlib-export")
+            run("rm -rf '{0}' && mkdir -p '{0}' && git -C '{1}' archive {2} | tar -x -C '{0}' && "
+                "rm -f '{3}/cryptlib.zip' && cd '{0}' && zip -qr '{3}/cryptlib.zip' ."
+                .format(export, cryptlib, CRYPTLIB, dist), log=log)
+            mozjs = self.checkout("jiusi250", "mozjs-18.5")
+            export = os.path.join(self.home, "mozjs-export")
+            run("rm -rf '{0}' && mkdir -p '{0}/js-1.8.5' && git -C '{1}' archive {2} | "
+                "tar -x -C '{0}/js-1.8.5' && cd '{0}' && tar -czf '{3}/libmozjs.tgz' js-1.8.5"
+                .format(export, mozjs, MOZJS, dist), log=log)
+            jobs = "-j%d" % os.cpu_count()
+            # The libraries first: a parallel build from clean races ahead of them.
+            run(["make", "-C", os.path.join(source, "3rdp/build"), "RELEASE=1", jobs, "cryptlib",
+                 "libmozjs"], log=log)
+            run(["make", "-C", os.path.join(source, "src/sbbs3"), "RELEASE=1", jobs], log=log)
+        if not os.path.exists(os.path.join(self.board, "ctrl")):
+            os.makedirs(self.board)
+            for folder in ("ctrl", "text", "exec"):
+                run(["cp", "-r", os.path.join(source, folder), self.board])
+            for node in ("node1", "node2"):
+                run(["cp", "-r", os.path.join(source, "node1"), os.path.join(self.board, node)])
+            for folder in ("xtrn", "data/user", "mods"):
+                os.makedirs(os.path.join(self.board, folder), exist_ok=True)
+            run(["make", "-C", os.path.join(source, "src/sbbs3"), "RELEASE=1", "symlinks"],
+                env=dict(os.environ, SBBSEXEC=os.path.join(self.board, "exec")), log=log)
+        self._configure(os.environ.get("PORT", "2424"))
+        ctrl = os.path.join(self.board, "ctrl")
+        make_user = [os.path.join(self.board, "exec/makeuser"), ctrl]
+        env = dict(os.environ, SBBSCTRL=ctrl)
+        # No name with "sysop" in it: the board refuses those.
+        run(make_user + ["Sam Boss", "-P", "sysop1", "-R", "Sam Sysop", "-S", "90", "-L",
+                         "Springfield, IL", "-B", "01/01/80", "-N", "sysop@example.com"], env=env)
+        for name, password, real, phone in (("Test Caller", "caller1", "Tess Caller", "555-0100"),
+                                            ("Other Caller", "other1", "Otto Other", "555-0199")):
+            # -FE LTH: no limit of logons a day, of time or of inactivity.
+            run(make_user + [name, "-P", password, "-R", real, "-S", "50", "-L", "Somewhere, ST",
+                             "-B", "02/03/81", "-T", phone, "-N", "caller@example.com", "-FE",
+                             "LTH"], env=env)
+
+    def _configure(self, port):
+        ctrl = os.path.join(self.board, "ctrl")
+        _ini(os.path.join(ctrl, "sbbs.ini"), {
+            "Global": {"Interface": "127.0.0.1"},
+            "BBS": {"TelnetInterface": "127.0.0.1", "TelnetPort": port, "LastNode": "2",
+                    # no logins from outside, no events that reach the internet
+                    "Options": "XTRN_MINIMIZED | NO_HOST_LOOKUP | NO_EVENTS | NO_QWK_EVENTS"
+                               " | NO_NEWDAY_EVENTS", "MaxLoginInactivity": "10m"},
+            "Mail": {"AutoStart": "false"}, "FTP": {"AutoStart": "false"},
+            "Web": {"AutoStart": "false"}, "Services": {"AutoStart": "false"},
+            "UNIX": {"Daemonize": "False"}})
+        main = os.path.join(ctrl, "main.ini")
+        _ini(main, {"": {"name": "Quorvel Board Check", "operator": "Sam Sysop",
+                         "new_install": "false"}})
+        text = open(main).read()
+        open(main, "w").write(re.sub(r"\[node_dir\][^\[]*",
+                                     "[node_dir]\n\t1=../node1/\n\t2=../node2/\n\n", text))
+        xtrn = os.path.join(ctrl, "xtrn.ini")
+        text = open(xtrn).read()
+        text = re.sub(r"(\[prog:MAIN:BULLSEYE\][^\[]*?\tevent=)1", r"\g<1>0", text)  # no bulletins
+        if "[sec:DOORS]" not in text:  # a section of its own, beside the others
+            last = list(re.finditer(r"\[sec:[^\]]*\][^\[]*", text))[-1]
+            text = text[:last.end()] + "[sec:DOORS]\n\tname=Doors\n\tars=\n" + text[last.end():]
+        open(xtrn, "w").write(text)
+
+
+def _ini(path, sections):
+    """Sets keys in an ini file; the section "" is the part before any."""
+    lines = open(path).read().split("\n")
+    for section, keys in sections.items():
+        for key, value in keys.items():
+            start = 0
+            if section:
+                start = next((i + 1 for i, l in enumerate(lines)
+                              if re.match(r"\s*\[%s\]" % re.escape(section), l)), None)
+                if start is None:
+                    lines.append("[%s]" % section)
+                    start = len(lines)
+            end = next((i for i in range(start, len(lines)) if re.match(r"\s*\[", lines[i])),
+                       len(lines))
+            for i in range(start, end):
+                if re.match(r"\s*%s\s*=" % re.escape(key), lines[i], re.I):
+                    lines[i] = re.sub(r"=.*", "=" + (" " if " = " in lines[i] else "") + value,
+                                      lines[i])
+                    break
+            else:
+                lines.insert(end, "\t%s=%s" % (key, value))
+    open(path, "w").write("\n".join(lines))
+
+
+def _last_line(c):
+    return ([l for l in c.text().splitlines() if l.strip()] or [""])[-1]
+
+
+def _pick(c, name):
+    """Types the number the list on the screen shows beside name."""
+    found = re.search(r"(\d+)\W+%s\b" % re.escape(name), c.text())
+    if not found:
+        raise RuntimeError("no %r in the list:\n%s" % (name, c.text()))
+    n = int(found.group(1))
+    count = max(int(x) for x in re.findall(r"^\s*(\d+)\W", c.text(), re.M))
+    c.send(str(n) + ("\r" if n * 10 <= count else ""))
