@@ -33,7 +33,7 @@ class Wwiv(Board):
     def version(self):
         out = subprocess.run(["./bbs", "--version"], cwd=self.root, capture_output=True,
                              text=True, timeout=10).stdout
-        found = re.search(r"System (\S+)", out)
+        found = re.search(r"System \[?([^\s\]]+)", out)
         return "WWIV %s" % (found.group(1) if found else "5")
 
     def built(self):
