@@ -523,18 +523,12 @@ int main(int argc, char** argv) {
   const std::string dir = mkdtemp(pattern);
   const std::string binary =
       std::filesystem::absolute(argv[1]).string();  // the door runs elsewhere
-  // A binary just built is dirty in the page cache, and its mapped pages
-  // would count as the door's private dirty memory until written back.
-  if (const int fd = open(binary.c_str(), O_RDONLY); fd >= 0) {
-    fsync(fd);
-    close(fd);
-  }
   // The sections named after the two paths, or all of them.
   const std::vector<std::string> only(argv + 3, argv + argc);
   auto wanted = [&](const char* section) {
     return only.empty() || std::find(only.begin(), only.end(), section) != only.end();
   };
-  if (wanted("start")) WriteOut(binary);
+  WriteOut(binary);  // before any section that measures memory
   if (wanted("idle")) IdleAndLatency(binary, dir);
   if (wanted("idle")) SysopKeyLatency(binary, dir);
   if (wanted("output")) Output(binary, dir, "art", Art(argv[2], 1 << 20), true);
