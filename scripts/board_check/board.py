@@ -18,9 +18,10 @@ def listening(port):
 def run(command, cwd=None, log=None, env=None, check=True):
     """Runs a build or set-up step; its output goes to the log file."""
     out = open(log, "ab") if log else subprocess.DEVNULL
+    if isinstance(command, str):  # a pipeline fails when any part of it does
+        command = ["bash", "-c", "set -o pipefail; " + command]
     try:
-        done = subprocess.run(command, cwd=cwd, stdout=out, stderr=subprocess.STDOUT,
-                              env=env, shell=isinstance(command, str))
+        done = subprocess.run(command, cwd=cwd, stdout=out, stderr=subprocess.STDOUT, env=env)
     finally:
         if log:
             out.close()
