@@ -100,11 +100,12 @@ void TextReader::ReadString(std::string& text) {
   // A run of the buffer at a time, up to a line end, a Ctrl-Z or 255.
   while (text.size() < kMaxStringLength && Peek() >= 0) {
     const std::size_t room = std::min(len_ - pos_, kMaxStringLength - text.size());
-    std::size_t n = 0;
-    while (n < room) {
-      const char c = buffer_[pos_ + n];
-      if (c == '\r' || c == '\n' || c == kCtrlZ) break;
-      ++n;
+    // The nearest of the three ends, each found by memchr: a line is short,
+    // and the library's search is many times a byte loop's speed.
+    std::size_t n = room;
+    for (const char end : {'\r', '\n', kCtrlZ}) {
+      if (const void* at = std::memchr(buffer_.data() + pos_, end, n))
+        n = static_cast<std::size_t>(static_cast<const char*>(at) - (buffer_.data() + pos_));
     }
     text.append(buffer_.data() + pos_, n);
     pos_ += n;
