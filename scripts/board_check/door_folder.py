@@ -32,14 +32,18 @@ def log_text(folder):
 
 
 def doors_running(folder):
-    """The door processes started from this folder's configurations."""
+    """The door processes of this folder: its path in their command line, or
+    their current folder (any other door on the machine is not counted)."""
+    real = os.path.realpath(folder)
     found = []
     for pid in filter(str.isdigit, os.listdir("/proc")):
         try:
             words = open("/proc/%s/cmdline" % pid, "rb").read().split(b"\0")
+            if not words or os.path.basename(words[0]) != b"quorvel":
+                continue
+            here = os.path.realpath("/proc/%s/cwd" % pid)
         except OSError:
             continue
-        if words and os.path.basename(words[0]) == b"quorvel" and any(
-                folder.encode() in w or w in (b"door.cfg", b"door32.cfg") for w in words[1:]):
+        if here == real or any(folder.encode() in w or real.encode() in w for w in words[1:]):
             found.append(int(pid))
     return found
