@@ -257,8 +257,9 @@ def _submodule_commit(source, path):
 
 
 def _edit(path, old, new):
-    text = open(path).read()
-    open(path, "w").write(text.replace(old, new))
+    # Latin-1 reads and writes every byte as it is: not every source is UTF-8.
+    text = open(path, encoding="latin-1").read()
+    open(path, "w", encoding="latin-1").write(text.replace(old, new))
 
 
 def _fit_newer_basic(basic_glue):
