@@ -55,7 +55,7 @@ class Synchronet(Board):
         out = subprocess.run([os.path.join(self.board, "exec/sbbs"), "version"],
                              capture_output=True, text=True, timeout=10,
                              env=dict(os.environ, SBBSCTRL=os.path.join(self.board, "ctrl")))
-        found = re.search(r"Synchronet BBS for Linux\s+Version\s+(\S+)", out.stdout + out.stderr)
+        found = re.search(r"Synchronet Console\b.*?Version\s+(\S+)", out.stdout + out.stderr)
         return "Synchronet %s" % (found.group(1) if found else "3")
 
     def built(self):
