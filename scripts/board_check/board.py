@@ -99,9 +99,17 @@ class Board:
     def running_pid(self):
         try:
             pid = int(open(self.pid_file).read())
+        except (OSError, ValueError):
+            return None
+        try:  # a server this run started and that has died is reaped here
+            if os.waitpid(pid, os.WNOHANG)[0] == pid:
+                return None
+        except ChildProcessError:
+            pass
+        try:
             os.kill(pid, 0)
             return pid
-        except (OSError, ValueError):
+        except OSError:
             return None
 
     def start(self):
