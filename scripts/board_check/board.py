@@ -133,6 +133,7 @@ class Board:
         os.killpg(pid, signal.SIGTERM)
         end = time.monotonic() + 20
         while time.monotonic() < end:
+            self.running_pid()  # reaps the server once it has ended
             try:
                 os.killpg(pid, 0)
             except OSError:
