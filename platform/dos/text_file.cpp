@@ -47,21 +47,22 @@ int TextReader::Open(std::string_view dos_name) {
   file_ = std::move(file);
   error_ = 0;
   at_end_ = false;
-  buffer_.resize(kReadChunk);
+  // Not zeroed: only what a read fills is touched, a page or two for most files.
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kReadChunk);
   pos_ = len_ = 0;
   return kNoError;
 }
 
 void TextReader::Close() {
   file_.reset();
-  buffer_ = {};  // a closed reader holds no memory
+  buffer_.reset();  // a closed reader holds no memory
   pos_ = len_ = 0;
 }
 
 bool TextReader::Refill() {
   if (at_end_ || !file_.valid()) return false;
   CheckPendingSignals();  // a line may be gigabytes long: a termination still ends the door
-  const std::ptrdiff_t got = ReadSome(file_.borrow(), buffer_.data(), buffer_.size());
+  const std::ptrdiff_t got = ReadSome(file_.borrow(), buffer_.get(), kReadChunk);
   if (got <= 0) {
     if (got < 0 && error_ == 0) error_ = kDiskReadError;
     at_end_ = true;
@@ -104,10 +105,10 @@ void TextReader::ReadString(std::string& text) {
     // and the library's search is many times a byte loop's speed.
     std::size_t n = room;
     for (const char end : {'\r', '\n', kCtrlZ}) {
-      if (const void* at = std::memchr(buffer_.data() + pos_, end, n))
-        n = static_cast<std::size_t>(static_cast<const char*>(at) - (buffer_.data() + pos_));
+      if (const void* at = std::memchr(buffer_.get() + pos_, end, n))
+        n = static_cast<std::size_t>(static_cast<const char*>(at) - (buffer_.get() + pos_));
     }
-    text.append(buffer_.data() + pos_, n);
+    text.append(buffer_.get() + pos_, n);
     pos_ += n;
     if (n < room) break;  // stopped at a line end or a Ctrl-Z
   }

@@ -6,9 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/host/unique_fd.h"
 
@@ -73,7 +73,7 @@ class TextReader {
   UniqueFd file_;
   int error_ = 0;
   bool at_end_ = false;
-  std::vector<char> buffer_;
+  std::unique_ptr<char[]> buffer_;
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
 };
