@@ -52,6 +52,7 @@ class FdLink : public SerialLink {
   void Hangup();
   // Writes what it can of the output without blocking longer than wait_ms.
   void FlushFor(int wait_ms);
+  // On a terminal, a pause for its reader to take the last bytes.
   void GiveTheReaderAMoment();
   // Writes at most max_bytes of the output, as much as the descriptor takes
   // now; the bytes written.

@@ -42,7 +42,8 @@ int OpenHostFile(const std::string& path, FileAccess access, UniqueFd& file) {
     struct stat info {};
     if (fstat(fd, &info) != 0) return errno;
     if (S_ISDIR(info.st_mode)) return EISDIR;
-    if (!S_ISREG(info.st_mode)) return EACCES;  // O_NONBLOCK changes nothing on a regular file
+    if (!S_ISREG(info.st_mode)) return EACCES;
+    // A regular file: O_NONBLOCK changes nothing on it, so it stays set.
   }
   return 0;
 }
