@@ -34,10 +34,10 @@ int LastWordsMs() {
   return EndSignalled() ? 200 : kLastWordsMs;
 }
 
-std::int64_t MonotonicMs() {
+std::int64_t MonotonicNs() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
 bool Readable(BorrowedFd fd) {
@@ -180,8 +180,8 @@ std::size_t FdLink::FlushUpTo(std::size_t max_bytes) {
 void FdLink::FlushFor(int wait_ms) {
   // Timed by the clock: a paced tty is writable at once yet takes only a
   // line's worth at a time.
-  const std::int64_t end = MonotonicMs() + wait_ms;
-  while (!closed_ && !output_.empty() && MonotonicMs() < end) {
+  const std::int64_t end = MonotonicNs() + std::int64_t{wait_ms} * 1'000'000;
+  while (!closed_ && !output_.empty() && MonotonicNs() < end) {
     const std::size_t before = output_.size();
     Flush();
     if (output_.empty()) break;
@@ -318,9 +318,7 @@ std::size_t TtyLink::Allowance() {
     const auto held = static_cast<std::size_t>(std::max(queued, 0));
     return held >= in_flight_limit_ ? 0 : in_flight_limit_ - held;
   }
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  const std::int64_t ns = static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+  const std::int64_t ns = MonotonicNs();
   if (credit_at_ns_ != 0) {
     credit_ +=
         static_cast<double>(ns - credit_at_ns_) * static_cast<double>(line_bytes_per_second_) / 1e9;
