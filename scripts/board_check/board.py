@@ -31,6 +31,17 @@ def run(command, cwd=None, log=None, env=None, check=True):
     return done.returncode
 
 
+def install_packages(packages, log):
+    """The Debian packages a board's build needs, those not there yet."""
+    missing = [p for p in packages
+               if subprocess.run(["dpkg", "-s", p], capture_output=True).returncode != 0]
+    if missing:
+        env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+        run(["apt-get", "-o", "DPkg::Lock::Timeout=900", "update", "-qq"], log=log, env=env)
+        run(["apt-get", "-o", "DPkg::Lock::Timeout=900", "install", "-y", "-qq"] + missing,
+            log=log, env=env)
+
+
 class Board:
     name = ""
     title = ""

@@ -8,9 +8,8 @@ import shutil
 import subprocess
 import time
 
-from board_check.board import Board, run
+from board_check.board import Board, install_packages, run
 from board_check.caller import Caller
-from board_check.wwiv import install_packages
 
 PACKAGES = ["build-essential", "python3", "git", "sqlite3", "libvips-dev", "python3-pyte",
             "python3-pexpect"]

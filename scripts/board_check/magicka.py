@@ -6,9 +6,8 @@ import re
 import subprocess
 import time
 
-from board_check.board import Board, run
+from board_check.board import Board, install_packages, run
 from board_check.caller import Caller
-from board_check.wwiv import install_packages
 
 PACKAGES = ["build-essential", "git", "libsqlite3-dev", "libreadline-dev", "libssl-dev",
             "libssh-dev", "libncurses-dev", "sqlite3", "python3-pyte"]

@@ -3,11 +3,9 @@ a tmux pane (the board's terminal, where a door that draws would draw)."""
 import os
 import re
 import subprocess
-import time
 
-from board_check.board import Board, run
+from board_check.board import Board, install_packages, run
 from board_check.caller import Caller
-from board_check.wwiv import install_packages
 
 PACKAGES = ["build-essential", "git", "libarchive-dev", "libncurses-dev", "pkgconf", "unzip", "zip",
             "patch", "perl", "python3", "libnspr4-dev", "autoconf2.13", "libssl-dev",

@@ -6,7 +6,7 @@ import shutil
 import subprocess
 import time
 
-from board_check.board import Board, run
+from board_check.board import Board, install_packages, run
 from board_check.caller import Caller
 
 PACKAGES = ["build-essential", "cmake", "zip", "unzip", "git", "libncurses-dev", "zlib1g-dev",
@@ -238,16 +238,6 @@ class Wwiv(Board):
                 else:
                     c.enter()
         c.hang_up()
-
-
-def install_packages(packages, log):
-    missing = [p for p in packages
-               if subprocess.run(["dpkg", "-s", p], capture_output=True).returncode != 0]
-    if missing:
-        env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
-        run(["apt-get", "-o", "DPkg::Lock::Timeout=900", "update", "-qq"], log=log, env=env)
-        run(["apt-get", "-o", "DPkg::Lock::Timeout=900", "install", "-y", "-qq"] + missing,
-            log=log, env=env)
 
 
 def _submodule_commit(source, path):
