@@ -66,6 +66,7 @@ struct Driver {
 // Three minutes, the inactivity limit: output that makes no progress for so
 // long (XOFF held, or a link that takes nothing) is a caller who is gone.
 constexpr int kStallTicks = 3 * 60 * 1193182 / 65536;
+constexpr std::uint64_t kTickMicros = 65536ull * 1000000 / 1193182;
 
 void (*output_wait_watch)() = nullptr;
 
@@ -78,10 +79,23 @@ void Out(std::uint16_t reg, std::uint8_t value) {
   platform::PortOut(static_cast<std::uint16_t>(driver.base + reg), value);
 }
 
-// One pass of a wait for the caller's side, counting tick changes against
-// the byte's budget (when it has one) and the stall limit. False when the
-// wait must end: the budget is used up, the caller has stalled (the door
-// then ends as on a lost carrier), or the program is ending anyway.
+// Tells the machine when the wait's next limit falls (the byte's budget, the
+// stall limit, the last words' bound), so that a wait with nothing to do
+// sleeps until then.
+void WakeAtTheNextLimit(int* budget) {
+  int ticks = kStallTicks - driver.stalled_ticks;
+  if (driver.last_words_ticks > 0) ticks = std::min(ticks, driver.last_words_ticks);
+  if (budget) ticks = std::min(ticks, *budget);
+  const std::uint64_t now = platform::TheClock().MonotonicMicros();
+  platform::WakeBy(now + static_cast<std::uint64_t>(std::max(ticks, 1)) * kTickMicros);
+}
+
+// One pass of a wait for the caller's side, counting the ticks that passed
+// against the byte's budget (when it has one) and the stall limit. False
+// when the wait must end: the budget is used up, the caller has stalled
+// (the door then ends as on a lost carrier), or the program is ending
+// anyway. Between passes the machine sleeps until a device has news or the
+// next limit falls.
 bool KeepWaiting(std::uint16_t& noted_tick, int* budget) {
   // Once the program ends, nothing more waits for the caller; a signal ends
   // it here and now.
@@ -90,19 +104,22 @@ bool KeepWaiting(std::uint16_t& noted_tick, int* budget) {
   if (platform::EndRequested()) return false;
   const std::uint16_t tick = platform::TickCount();
   if (tick != noted_tick) {
+    const int passed = static_cast<std::uint16_t>(tick - noted_tick);
     noted_tick = tick;
-    if (++driver.stalled_ticks >= kStallTicks) {
+    driver.stalled_ticks += passed;
+    if (driver.stalled_ticks >= kStallTicks) {
       driver.stalled = true;
       session::NoteOutcome(session::Outcome::kHungUp);  // a stalled caller is a gone one
       platform::EndProgram(0);
     }
-    if (driver.last_words_ticks > 0 && --driver.last_words_ticks == 0) {
+    if (driver.last_words_ticks > 0 && (driver.last_words_ticks -= passed) <= 0) {
       driver.stalled = true;  // the door is ending: what the caller holds back is dropped
       return false;
     }
-    if (budget && --*budget <= 0) return false;
-    if (output_wait_watch) output_wait_watch();
+    if (budget && (*budget -= passed) <= 0) return false;
   }
+  if (output_wait_watch) output_wait_watch();
+  WakeAtTheNextLimit(budget);
   platform::SpinWait();
   return true;
 }
@@ -272,13 +289,19 @@ bool ReadyToSend() {
   }
   std::uint16_t noted_tick = platform::TickCount();
   int budget = kSendTickBudget;
-  if (!WaitForStatus(kModemStatus, kMsrCts, noted_tick, budget)) return false;
-  // The caller's XOFF holds output without a budget, but not past the
-  // stall limit or the program's end.
-  while (driver.xoff_received && (In(kModemStatus) & kMsrDcd)) {
-    if (!KeepWaiting(noted_tick, nullptr)) return false;
+  for (;;) {
+    if (!WaitForStatus(kModemStatus, kMsrCts, noted_tick, budget)) return false;
+    // The caller's XOFF holds output without a budget, but not past the
+    // stall limit or the program's end.
+    while (driver.xoff_received && (In(kModemStatus) & kMsrDcd)) {
+      if (!KeepWaiting(noted_tick, nullptr)) return false;
+    }
+    if (!WaitForStatus(kLineStatus, kLsrThrEmpty, noted_tick, budget)) return false;
+    // An XOFF or a CTS drop that came while the transmitter was waited for
+    // holds this load too.
+    const std::uint8_t status = In(kModemStatus);
+    if ((status & kMsrCts) && !(driver.xoff_received && (status & kMsrDcd))) break;
   }
-  if (!WaitForStatus(kLineStatus, kLsrThrEmpty, noted_tick, budget)) return false;
   driver.stalled_ticks = 0;
   return true;
 }

@@ -34,8 +34,9 @@ void ResetComDriver();
 // door's last words, which a caller's XOFF must not hold back.
 void ComLimitOutputWait(int ticks);
 
-// Runs at every tick that output waits for the caller (XOFF, CTS, a full
-// transmitter), so what ends the door ends it there too.
+// Runs at every pass of a wait for the caller (XOFF, CTS, a full
+// transmitter), so what ends the door ends it there too; it names its own
+// deadline (WakeBy) for the wait's sleep.
 void SetOutputWaitWatch(void (*watch)());
 
 }  // namespace comm

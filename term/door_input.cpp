@@ -59,27 +59,11 @@ void ResetDoorInput() {
   last_key_from_sysop = false;
 }
 
-void WatchWhileOutputWaits() {
-  // Ctrl-C at the sysop's terminal shows here as a pending break.
-  if (platform::TheConsole().TakeExtendedKey(console::kScanF9)) {
-    session::NoteOutcome(session::Outcome::kSysopQuit);
-    platform::EndProgram(0);
-  }
-  if (session::IsRemote() && session::MinutesLeft() < 1) {
-    session::NoteOutcome(session::Outcome::kTimeUp);
-    platform::EndProgram(0);
-  }
-}
-
 namespace {
 
-// Tells the machine when the wait's next watchdog is due (the inactivity
-// period's end, the time limit), so an idle door sleeps until then.
-void WakeForTheWatchdogs(std::int32_t period_start) {
-  platform::Clock& clock = platform::TheClock();
-  const std::uint64_t now = clock.MonotonicMicros();
-  const std::int32_t period_left = 61 - SecondsSince(period_start);
-  platform::WakeBy(now + static_cast<std::uint64_t>(std::max(period_left, 0)) * 1000000u);
+// Tells the machine when the caller's time runs out, so a wait sleeps no
+// longer.
+void WakeForTheTimeLimit() {
   const session::DoorSessionRecord& s = session::DoorSession;
   if (s.LogonMonotonicMicros != 0 && s.MinutesAllowed > 0) {
     platform::WakeBy(s.LogonMonotonicMicros +
@@ -87,7 +71,31 @@ void WakeForTheWatchdogs(std::int32_t period_start) {
   }
 }
 
+// Tells the machine when the wait's next watchdog is due (the inactivity
+// period's end, the time limit), so an idle door sleeps until then.
+void WakeForTheWatchdogs(std::int32_t period_start) {
+  const std::uint64_t now = platform::TheClock().MonotonicMicros();
+  const std::int32_t period_left = 61 - SecondsSince(period_start);
+  platform::WakeBy(now + static_cast<std::uint64_t>(std::max(period_left, 0)) * 1000000u);
+  WakeForTheTimeLimit();
+}
+
 }  // namespace
+
+void WatchWhileOutputWaits() {
+  // Ctrl-C at the sysop's terminal shows here as a pending break.
+  if (platform::TheConsole().TakeExtendedKey(console::kScanF9)) {
+    session::NoteOutcome(session::Outcome::kSysopQuit);
+    platform::EndProgram(0);
+  }
+  if (session::IsRemote()) {
+    if (session::MinutesLeft() < 1) {
+      session::NoteOutcome(session::Outcome::kTimeUp);
+      platform::EndProgram(0);
+    }
+    WakeForTheTimeLimit();
+  }
+}
 
 std::uint8_t DoorGetKey() {
   platform::Console& local = platform::TheConsole();

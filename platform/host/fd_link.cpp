@@ -51,6 +51,7 @@ FdLink::FdLink(UniqueFd fd, bool telnet, bool utf8)
     : owned_(std::move(fd)), in_fd_(owned_.borrow()), out_fd_(owned_.borrow()), utf8_(utf8) {
   fcntl(owned_.get(), F_SETFL, fcntl(owned_.get(), F_GETFL) | O_NONBLOCK);
   Start(telnet);
+  AddIdleWaitSource(this);
 }
 
 FdLink::FdLink(BorrowedFd in_fd, BorrowedFd out_fd, bool telnet, bool utf8)
@@ -58,6 +59,7 @@ FdLink::FdLink(BorrowedFd in_fd, BorrowedFd out_fd, bool telnet, bool utf8)
   in_mode_ = std::make_unique<RawTerminal>(in_fd_);
   if (out_fd_ != in_fd_) out_mode_ = std::make_unique<RawTerminal>(out_fd_);
   Start(telnet);
+  AddIdleWaitSource(this);
 }
 
 void FdLink::Start(bool telnet) {
@@ -68,6 +70,7 @@ void FdLink::Start(bool telnet) {
 }
 
 FdLink::~FdLink() {
+  RemoveIdleWaitSource(this);
   if (closed_) return;
   FlushFor(LastWordsMs());
   GiveTheReaderAMoment();
@@ -89,6 +92,7 @@ void FdLink::OfferTelnet() {
 void FdLink::Hangup() {
   if (closed_) return;
   closed_ = true;
+  end_unseen_ = true;
   output_.clear();
   if (out_is_socket_) {
     ::shutdown(out_fd_.get(), SHUT_RDWR);
@@ -191,6 +195,30 @@ void FdLink::FlushFor(int wait_ms) {
   }
 }
 
+void FdLink::AddToWait(std::vector<pollfd>& fds, int& timeout_ms) {
+  AddDescriptorsToWait(fds, timeout_ms, true);
+}
+
+void FdLink::AddDescriptorsToWait(std::vector<pollfd>& fds, int& timeout_ms, bool wait_for_room) {
+  if (closed_) {
+    // The end, found by the service just before the wait, is news: the door
+    // must see the lost carrier now, not at its next deadline.
+    if (end_unseen_) timeout_ms = 0;
+    end_unseen_ = false;
+    return;
+  }
+  // Input is fetched only once what was fetched is used up.
+  const short in_events = input_.empty() ? POLLIN : 0;
+  const short out_events = wait_for_room && !output_.empty() ? POLLOUT : 0;
+  if (in_fd_ == out_fd_) {
+    if (in_events | out_events)
+      fds.push_back(pollfd{in_fd_.get(), static_cast<short>(in_events | out_events), 0});
+    return;
+  }
+  if (in_events) fds.push_back(pollfd{in_fd_.get(), in_events, 0});
+  if (out_events) fds.push_back(pollfd{out_fd_.get(), out_events, 0});
+}
+
 std::uint8_t FdLink::TakeInput() {
   std::uint8_t byte = input_.front();
   input_.pop_front();
@@ -200,12 +228,6 @@ std::uint8_t FdLink::TakeInput() {
 bool FdLink::CanTransmit() {
   if (closed_ || output_.size() < max_output_) return true;
   Flush();
-  if (output_.size() >= max_output_) {
-    // A slow caller: wait a moment for room rather than spin.
-    pollfd p{out_fd_.get(), POLLOUT, 0};
-    ::poll(&p, 1, 1);
-    Flush();
-  }
   return closed_ || output_.size() < max_output_;
 }
 
@@ -266,8 +288,13 @@ void TtyLink::Start() {
   // Unix 98 pty slaves: majors 136 to 143.
   is_pty_ = fstat(in_fd_.get(), &info) == 0 && S_ISCHR(info.st_mode) &&
             major(info.st_rdev) >= 136 && major(info.st_rdev) <= 143;
-  // The device's settings and lines as found, given back at the end.
-  if (!mode_ && !in_mode_) mode_ = std::make_unique<RawTerminal>(in_fd_);
+  // The device's settings and lines as found, given back at the end; a
+  // device the door opened itself is closed without hanging up the caller,
+  // who goes back to the board (the door drops DTR itself when it means to).
+  if (!mode_ && !in_mode_) {
+    mode_ = std::make_unique<RawTerminal>(in_fd_);
+    mode_->GiveBackWithoutHangUpOnClose();
+  }
   modem_lines_ = ModemLines(&lines_at_open_);
   termios mode{};
   if (tcgetattr(in_fd_.get(), &mode) == 0) {
@@ -282,11 +309,9 @@ void TtyLink::Start() {
 
 TtyLink::~TtyLink() {
   if (!closed_) FlushFor(LastWordsMs());
-  if (modem_lines_ && (lines_at_open_ & TIOCM_RTS)) {
-    // The driver's close drops RTS; a modem on RTS/CTS would then stop passing
-    // the caller's keys to the board.
-    int rts = TIOCM_RTS;
-    ioctl(in_fd_.get(), TIOCMBIS, &rts);
+  if (modem_lines_ && controls_set_ && !(lines_at_open_ & TIOCM_RTS)) {
+    int rts = TIOCM_RTS;  // RTS as it was found
+    ioctl(in_fd_.get(), TIOCMBIC, &rts);
   }
 }
 
@@ -305,9 +330,33 @@ void TtyLink::Flush() {
   credit_ -= static_cast<double>(written);
 }
 
-int TtyLink::LookAgainWithinMs() const {
-  if (line_bytes_per_second_ != 0 && OutputPending()) return 2;
-  return modem_lines_ ? 500 : -1;
+void TtyLink::AddToWait(std::vector<pollfd>& fds, int& timeout_ms) {
+  // A paced line is always writable: its room is a matter of time.
+  const bool paced = line_bytes_per_second_ != 0;
+  AddDescriptorsToWait(fds, timeout_ms, !paced);
+  if (closed_) return;
+  if (paced && OutputPending()) timeout_ms = std::min(timeout_ms, RoomInMs());
+  if (modem_lines_) timeout_ms = std::min(timeout_ms, (lines_ & TIOCM_CTS) ? 500 : 20);
+}
+
+int TtyLink::RoomInMs() {
+  // A queue's worth on a pty, half of it on a serial port (whose queue the
+  // line empties meanwhile), so that the line never runs dry for the wait.
+  double bytes = 0;
+  if (is_pty_) {
+    double credit = credit_;
+    if (credit_at_ns_ != 0) {
+      credit += static_cast<double>(MonotonicNs() - credit_at_ns_) *
+                static_cast<double>(line_bytes_per_second_) / 1e9;
+    }
+    bytes = static_cast<double>(in_flight_limit_) - credit;
+  } else {
+    int queued = 0;
+    if (ioctl(out_fd_.get(), TIOCOUTQ, &queued) != 0) return 1;
+    bytes = static_cast<double>(queued) - static_cast<double>(in_flight_limit_) / 2;
+  }
+  const double ms = bytes * 1000 / static_cast<double>(line_bytes_per_second_);
+  return std::max(1, static_cast<int>(ms + 0.999));
 }
 
 std::size_t TtyLink::Allowance() {
@@ -361,9 +410,12 @@ void TtyLink::SetModemControl(bool dtr, bool rts) {
     int bit = TIOCM_DTR;
     ioctl(in_fd_.get(), dtr ? TIOCMBIS : TIOCMBIC, &bit);
   }
-  if (!controls_set_ || rts != rts_) {
+  // RTS is only ever raised on the line: the driver lowers it as it closes
+  // the port, and a modem on RTS/CTS would then stop passing the caller's
+  // keys to the board. The end gives it back as it was found.
+  if (rts && (!controls_set_ || !rts_)) {
     int bit = TIOCM_RTS;
-    ioctl(in_fd_.get(), rts ? TIOCMBIS : TIOCMBIC, &bit);
+    ioctl(in_fd_.get(), TIOCMBIS, &bit);
   }
   controls_set_ = true;
   dtr_ = dtr;

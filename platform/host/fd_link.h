@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/host/idle_wait.h"
 #include "platform/host/raw_terminal.h"
 #include "platform/host/telnet.h"
 #include "platform/host/unique_fd.h"
@@ -17,7 +18,9 @@
 
 namespace platform {
 
-class FdLink : public SerialLink {
+// Each link is a source of the idle wait while it lives: its input, room
+// for the output it holds, the end of its connection.
+class FdLink : public SerialLink, protected IdleWaitSource {
  public:
   // A connection the link owns (a socket both ways), closed at the end.
   // utf8: the caller's terminal is UTF-8; code page 437 glyphs go to it as
@@ -44,9 +47,13 @@ class FdLink : public SerialLink {
   bool Carrier() override { return !closed_; }
   bool ClearToSend() override { return true; }
   void SetModemControl(bool dtr, bool rts) override;
-  int WakeDescriptor() const override { return closed_ ? -1 : in_fd_.get(); }
 
  protected:
+  void AddToWait(std::vector<pollfd>& fds, int& timeout_ms) override;
+  // The wait's descriptors: input when the link has none left, and room for
+  // output when it holds some and wait_for_room is set.
+  void AddDescriptorsToWait(std::vector<pollfd>& fds, int& timeout_ms, bool wait_for_room);
+
   // Ends the connection: the caller is gone, or DTR was dropped. What the
   // caller sent before going is kept for the door to read.
   void Hangup();
@@ -66,6 +73,7 @@ class FdLink : public SerialLink {
   UniqueFd owned_;  // the connection, when the link owns it
   BorrowedFd in_fd_, out_fd_;
   bool closed_ = false;
+  bool end_unseen_ = false;  // the connection ended and no wait has returned since
   bool dtr_ = false;
   std::unique_ptr<RawTerminal> in_mode_, out_mode_;  // out_mode_ is given back first
 
@@ -104,10 +112,13 @@ class TtyLink : public FdLink {
   void SetModemControl(bool dtr, bool rts) override;
   // The divisor's rate exactly, and the word format.
   void Configure(std::uint16_t divisor, std::uint8_t line_control) override;
-  // Output held back for the line's rate goes out a moment later, however
-  // long the door sleeps; a serial port's carrier is read, not told: it is
-  // looked at twice a second.
-  int LookAgainWithinMs() const override;
+
+ protected:
+  // Output held back for the line's rate goes out when the line has room
+  // for a queue's worth, however long the door sleeps; a serial port's
+  // carrier is read, not told: it is looked at twice a second, and a low
+  // CTS every 20 ms.
+  void AddToWait(std::vector<pollfd>& fds, int& timeout_ms) override;
 
  private:
   // A FIFO's worth: the most the link holds at low rates.
@@ -117,6 +128,8 @@ class TtyLink : public FdLink {
   // is on its way past the door: a serial port says what it still holds; a
   // pty takes everything at once, so the door writes at the line's rate.
   std::size_t Allowance();
+  // How soon the line has room for output again, in milliseconds.
+  int RoomInMs();
 
   TtyLink(UniqueFd fd, bool telnet, bool utf8);
   TtyLink(BorrowedFd fd, bool telnet, bool utf8);

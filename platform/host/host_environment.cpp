@@ -22,6 +22,7 @@ class LinuxEnvironment : public InterruptEnvironment {
     }
   }
   void IdleHalt(std::uint16_t, std::uint16_t) override { HostIdle(); }
+  void IdleWhilePolling() override { HostIdle(IdleBound::kNextTick); }
 };
 
 }  // namespace

@@ -1,10 +1,7 @@
 #include "platform/host/idle_wait.h"
 
-#include <poll.h>
-
 #include <algorithm>
 #include <cstdint>
-#include <vector>
 
 #include "platform/host/signals.h"
 #include "platform/pc/clock.h"
@@ -14,55 +11,59 @@ namespace platform {
 namespace {
 
 // The wait when the program named no deadline; with one, the wait lasts
-// until it, at most a minute. Input, a hang-up on a socket and signals end
-// the wait at once; a link that must be looked at (a serial port's modem
-// lines) shortens it.
+// until it, at most a minute. Input, room for pending output, a hang-up and
+// signals end the wait at once; a source that must be looked at (a serial
+// port's modem lines, a paced line's next bytes) shortens it.
 constexpr int kIdleMilliseconds = 500;
 constexpr int kLongestIdleMilliseconds = 60'000;
+constexpr std::uint64_t kTickMicros = 65536ull * 1000000 / 1193182;
 
-int IdleTimeoutMs() {
-  int timeout = kIdleMilliseconds;
-  if (const std::uint64_t deadline = TakeWakeDeadline(); deadline != 0) {
-    const std::uint64_t now = TheClock().MonotonicMicros();
-    const std::uint64_t wait = deadline > now ? (deadline - now + 999) / 1000 : 0;
-    timeout = static_cast<int>(std::min<std::uint64_t>(wait, kLongestIdleMilliseconds));
+int TimeoutMs(IdleBound bound) {
+  const std::uint64_t now = TheClock().MonotonicMicros();
+  std::uint64_t deadline = TakeWakeDeadline();
+  if (deadline == 0) {
+    if (bound == IdleBound::kIdle) return kIdleMilliseconds;
+    deadline = now + kTickMicros - now % kTickMicros;
   }
-  for (int port = 1; port <= 4; ++port) {
-    const SerialLink* link = ComLink(port);
-    if (link && link->LookAgainWithinMs() >= 0)
-      timeout = std::min(timeout, link->LookAgainWithinMs());
-  }
-  return timeout;
+  const std::uint64_t wait = deadline > now ? (deadline - now + 999) / 1000 : 0;
+  return static_cast<int>(std::min<std::uint64_t>(wait, kLongestIdleMilliseconds));
 }
 
 BorrowedFd keyboard;
+std::vector<IdleWaitSource*> sources;
+std::vector<pollfd> fds;  // kept between waits: no allocation per wait
 
 }  // namespace
+
+void AddIdleWaitSource(IdleWaitSource* source) {
+  sources.push_back(source);
+}
+
+void RemoveIdleWaitSource(IdleWaitSource* source) {
+  sources.erase(std::remove(sources.begin(), sources.end(), source), sources.end());
+}
 
 void SetKeyboardWakeDescriptor(BorrowedFd fd) {
   keyboard = fd;
 }
 
 void ResetIdleWait() {
-  keyboard = BorrowedFd();
+  keyboard = BorrowedFd();  // the sources leave with the links that are them
 }
 
-void HostIdle() {
+void HostIdle(IdleBound bound) {
   // The caller gets what is buffered before the door sleeps; input that
   // came meanwhile is the door's to read now.
   if (ServiceDevices(ServicePoint::kWait)) return;
-  std::vector<pollfd> fds;
+  fds.clear();
   if (SignalWakeDescriptor().valid())
     fds.push_back(pollfd{SignalWakeDescriptor().get(), POLLIN, 0});
   if (keyboard.valid()) fds.push_back(pollfd{keyboard.get(), POLLIN, 0});
-  for (int port = 1; port <= 4; ++port) {
-    const SerialLink* link = ComLink(port);
-    if (link && link->WakeDescriptor() >= 0)
-      fds.push_back(pollfd{link->WakeDescriptor(), POLLIN, 0});
-  }
+  int timeout = TimeoutMs(bound);
+  for (IdleWaitSource* source : sources) source->AddToWait(fds, timeout);
   // A signal cuts the wait short, so a hang-up is seen at once; one that
   // came before the wait began is in the wake pipe.
-  ::poll(fds.data(), fds.size(), IdleTimeoutMs());
+  ::poll(fds.data(), fds.size(), timeout);
   DrainSignalWakes();
   ServiceDevices(ServicePoint::kWait);
 }

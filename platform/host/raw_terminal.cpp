@@ -19,6 +19,10 @@ RawTerminal::RawTerminal(BorrowedFd fd) : fd_(fd) {
   saved_ = std::move(saved);
 }
 
+void RawTerminal::GiveBackWithoutHangUpOnClose() {
+  if (saved_) saved_->mode.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
+}
+
 RawTerminal::~RawTerminal() {
   // What the door sent is written out first, as the terminal had it.
   if (saved_) tcsetattr(fd_.get(), TCSADRAIN, &saved_->mode);

@@ -18,6 +18,9 @@ class RawTerminal {
   RawTerminal& operator=(const RawTerminal&) = delete;
 
   bool IsTerminal() const { return saved_ != nullptr; }
+  // The settings given back keep "hang up on close" off: the device's last
+  // close then leaves DTR as it is.
+  void GiveBackWithoutHangUpOnClose();
 
  private:
   struct Saved;

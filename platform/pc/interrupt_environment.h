@@ -21,6 +21,10 @@ class InterruptEnvironment {
   virtual void Interrupt(std::uint8_t number, Registers& registers) = 0;
   // HLT followed by the bytes 35h CAh, with DX:AX as set by the caller.
   virtual void IdleHalt(std::uint16_t dx, std::uint16_t ax) = 0;
+  // A program polls a device in a loop (a port's status, the tick counter):
+  // the environment lets time pass until a device may have news, the
+  // program's next deadline (WakeBy) or, when it named none, the next tick.
+  virtual void IdleWhilePolling() = 0;
 };
 
 }  // namespace platform

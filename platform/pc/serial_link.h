@@ -21,8 +21,8 @@ class SerialLink {
   virtual bool InputReady() const = 0;
   virtual std::uint8_t TakeInput() = 0;
 
-  // False while the output buffer is full and the host takes nothing; may
-  // wait a moment for room, never long.
+  // False while the output buffer is full and the host takes nothing now;
+  // never waits.
   virtual bool CanTransmit() = 0;
   virtual void Transmit(std::uint8_t byte) = 0;
   virtual void TransmitBlock(const std::uint8_t* bytes, std::size_t count) {
@@ -34,11 +34,6 @@ class SerialLink {
   virtual void SetModemControl(bool dtr, bool rts) = 0;
   // The UART's divisor and line control, for a link with a real line.
   virtual void Configure(std::uint16_t /*divisor*/, std::uint8_t /*line_control*/) {}
-  // A descriptor that becomes readable when input comes, or -1.
-  virtual int WakeDescriptor() const { return -1; }
-  // How soon an idle machine must look at the link again for news that no
-  // descriptor tells (a modem line's change); -1: it need not.
-  virtual int LookAgainWithinMs() const { return -1; }
 };
 
 }  // namespace platform

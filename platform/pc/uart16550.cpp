@@ -7,8 +7,10 @@ namespace platform {
 using namespace uart;
 
 void Uart16550::AttachLink(SerialLink* link) {
+  // The line keeps the modem lines it has until the driver programs them: a
+  // power-on MCR of 0 would drop a caller's DTR for a moment.
   link_ = link;
-  if (link_) link_->SetModemControl(mcr_ & kMcrDtr, mcr_ & kMcrRts);
+  link_told_ = false;
   UpdateIrq();
 }
 
@@ -87,10 +89,16 @@ void Uart16550::Write(std::uint16_t offset, std::uint8_t value) {
       lcr_ = value;
       if (link_) link_->Configure(divisor_, lcr_);
       break;
-    case kModemControl:
-      mcr_ = value & (kMcrDtr | kMcrRts | kMcrOut1 | kMcrOut2 | kMcrLoop);
+    case kModemControl: {
+      const std::uint8_t control = value & (kMcrDtr | kMcrRts | kMcrOut1 | kMcrOut2 | kMcrLoop);
+      // A driver rewrites the same value before every byte it sends: the
+      // line and the interrupt output change only when the value does.
+      if (control == mcr_ && link_told_) return;
+      mcr_ = control;
+      link_told_ = link_ != nullptr;
       if (link_) link_->SetModemControl(mcr_ & kMcrDtr, mcr_ & kMcrRts);
       break;
+    }
     case kScratch:
       scratch_ = value;
       break;
@@ -150,7 +158,7 @@ bool Uart16550::ReceiveFromLink() {
 
 void Uart16550::UpdateIrq() {
   const bool level = (mcr_ & kMcrOut2) && (InterruptIdentification() & kIirNone) == 0;
-  if (irq_output_) irq_output_(level);
+  if (irq_wire_) irq_wire_(irq_context_, level);
 }
 
 }  // namespace platform

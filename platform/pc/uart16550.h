@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <deque>
-#include <functional>
 
 #include "platform/pc/port_device.h"
 #include "platform/pc/serial_link.h"
@@ -22,8 +21,13 @@ class Uart16550 : public PortDevice {
 
   void AttachLink(SerialLink* link);
   SerialLink* link() const { return link_; }
-  // Called with the interrupt line's level whenever it may have changed.
-  void SetIrqOutput(std::function<void(bool)> output) { irq_output_ = std::move(output); }
+  // The interrupt line's wire: called with its level whenever it may have
+  // changed, and the context it was given (which line it is).
+  using IrqWire = void (*)(void* context, bool level);
+  void SetIrqOutput(IrqWire wire, void* context) {
+    irq_wire_ = wire;
+    irq_context_ = context;
+  }
 
   // Moves bytes from the link into the receive FIFO while there is room;
   // true when any came.
@@ -43,7 +47,8 @@ class Uart16550 : public PortDevice {
   void UpdateIrq();
 
   SerialLink* link_ = nullptr;
-  std::function<void(bool)> irq_output_;
+  IrqWire irq_wire_ = nullptr;
+  void* irq_context_ = nullptr;
   std::deque<std::uint8_t> rx_;  // +0 read: receive buffer / FIFO
   std::uint16_t divisor_ = 12;   // +0/+1 with DLAB: divisor latch
   std::uint8_t ier_ = 0;         // +1: interrupt enable
@@ -53,6 +58,7 @@ class Uart16550 : public PortDevice {
   std::uint8_t msr_shown_ = 0;   // +6: the status bits last read, for the deltas
   std::uint8_t scratch_ = 0;     // +7
   bool thre_pending_ = false;    // transmitter-empty interrupt not yet identified
+  bool link_told_ = false;       // the link has the modem control register's lines
 };
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/pc/virtual_pc.h"
 
+#include <cstdint>
+
 #include "platform/pc/clock.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/port_bus.h"
@@ -12,7 +14,9 @@ int com_irq[4] = {4, 3, 4, 3};
 std::uint16_t last_service_tick = 0;
 bool serviced_once = false;
 
-void RouteIrq(int port_index, bool level) {
+// A UART's interrupt wire; its context is the port's index.
+void RouteIrq(void* context, bool level) {
+  const auto port_index = reinterpret_cast<std::intptr_t>(context);
   int irq = com_irq[port_index];
   if (irq == 2) irq = 9;  // on an AT a card's line 2 is wired to IRQ 9
   if (irq < 8) {
@@ -25,22 +29,27 @@ void RouteIrq(int port_index, bool level) {
 // Input from the links into the UARTs, output from the links to the host,
 // and the interrupts that result. At a wait, output goes out once the
 // caller's pending input is used up: the echo of a paste leaves in one
-// write for all that was waiting, not one write a key.
+// write for all that was waiting, not one write a key; input the driver
+// takes none of now (its ring is full) holds no output back. True when a
+// UART received anything.
 bool ServiceLinks(ServicePoint point) {
   serviced_once = true;
   bool input = false;
   for (int i = 0; i < 4; ++i) {
     SerialLink* link = machine->links[i].get();
     if (!link) continue;
-    if (point == ServicePoint::kBusy || !link->InputReady()) link->Flush();
+    const bool flushed = point == ServicePoint::kBusy || !link->InputReady();
+    if (flushed) link->Flush();
     if (!link->InputReady()) link->Fetch();  // a system call only when the last batch is used up
     // A FIFO at a time, as long as the driver takes them.
+    bool received = false;
     for (int batch = 0; batch < 64 && link->InputReady(); ++batch) {
       if (!machine->com[i].ReceiveFromLink()) break;
-      input = true;
+      received = true;
       DeliverPendingInterrupts();
     }
-    input = input || link->InputReady();
+    if (!flushed && !received) link->Flush();
+    input = input || received;
   }
   DeliverPendingInterrupts();
   return input;
@@ -66,7 +75,7 @@ void Attach(VirtualPc& pc) {
   SetTickHook(ServiceAtTick);
   for (int i = 0; i < 4; ++i) {
     AttachPorts(kComBase[i], 8, &pc.com[i]);
-    pc.com[i].SetIrqOutput([i](bool level) { RouteIrq(i, level); });
+    pc.com[i].SetIrqOutput(RouteIrq, reinterpret_cast<void*>(static_cast<std::intptr_t>(i)));
   }
 }
 

@@ -47,8 +47,8 @@ enum class ServicePoint {
   kBusy,  // the door is busy: at most once per tick
 };
 // Moves input from the links into the UARTs, output from the links to the
-// host, and delivers the interrupts that result. At a wait, true when the
-// callers' input came or is still waiting (the door has work: no sleep).
+// host, and delivers the interrupts that result. At a wait, true when a
+// UART received the callers' input (the door has work: no sleep).
 bool ServiceDevices(ServicePoint point);
 // Sends what the links hold, waiting up to max_ms for each to take it: before
 // the door stops serving them for a while (the shell).

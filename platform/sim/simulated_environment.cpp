@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/pc/clock.h"
 #include "platform/pc/virtual_pc.h"
 
 namespace platform {
@@ -44,6 +45,12 @@ void SimulatedEnvironment::Interrupt(std::uint8_t number, Registers& r) {
 void SimulatedEnvironment::IdleHalt(std::uint16_t dx, std::uint16_t ax) {
   calls_.push_back("HLT:" + Hex4(dx) + ":" + Hex4(ax));
   Release();
+}
+
+void SimulatedEnvironment::IdleWhilePolling() {
+  TakeWakeDeadline();
+  TheClock().Sleep(1);
+  ServiceDevices(ServicePoint::kWait);
 }
 
 void SimulatedEnvironment::Release() {

@@ -31,6 +31,8 @@ class SimulatedEnvironment : public InterruptEnvironment {
 
   void Interrupt(std::uint8_t number, Registers& registers) override;
   void IdleHalt(std::uint16_t dx, std::uint16_t ax) override;
+  // A millisecond of the simulated clock, then the devices' service.
+  void IdleWhilePolling() override;
 
   // Each call as "21:2B01" (interrupt, AX) or "HLT:0000:0001" (DX, AX).
   const std::vector<std::string>& calls() const { return calls_; }

@@ -233,7 +233,8 @@ TEST_F(RemoteSessionE2E, ATtyLinkOverAPtyCarriesAWholeSession) {
 
 // A pty given as tty: has no modem lines: a refusal hangs up at once, with
 // no modem command sent as text; and however the door ends, the device's
-// settings are as the door found them.
+// settings are as the door found them, but for "hang up on close", which
+// stays off so that the door's close never hangs up a caller by itself.
 TEST_F(RemoteSessionE2E, ATtyLinkIsGivenBackAsItWasFound) {
   enum class End { kYes, kRefusal, kTerminated };
   for (End end : {End::kYes, End::kRefusal, End::kTerminated}) {
@@ -263,6 +264,8 @@ TEST_F(RemoteSessionE2E, ATtyLinkIsGivenBackAsItWasFound) {
     EXPECT_EQ(seen.find("+++"), std::string::npos);
     termios after{};
     tcgetattr(slave, &after);
+    EXPECT_FALSE(after.c_cflag & HUPCL);
+    after.c_cflag |= HUPCL;
     EXPECT_TRUE(SameSettings(before, after));
     close(slave);
     close(master);

@@ -40,7 +40,8 @@ class Uart16550Test : public testing_support::DoorFixture {
  protected:
   Uart16550Test() {
     uart_.AttachLink(&line_);
-    uart_.SetIrqOutput([this](bool level) { irq_ = level; });
+    uart_.SetIrqOutput(
+        [](void* test, bool level) { static_cast<Uart16550Test*>(test)->irq_ = level; }, this);
   }
   platform::Uart16550 uart_;
   platform::TestLink line_;
