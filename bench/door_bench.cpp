@@ -1,9 +1,10 @@
 // The door's figures on a real link, from outside the process:
 //   idle      processor time of a door waiting at the answer prompt, and the
 //             time from a caller's key to its echo;
-//   output    a 1 MB disclaimer (art, then plain text) shown non-stop to a
-//             caller over a socket, beside the local emulator on the same
-//             bytes;
+//   output    a 1 MB disclaimer (art as boards carry it, then plain text)
+//             shown non-stop to a caller over a socket, headless and with
+//             the sysop's console on a pty, beside the local emulator on the
+//             same bytes;
 //   memory    the door's peak resident memory and its private dirty pages at
 //             the answer prompt after the 1 MB disclaimer of art;
 //   paste     1 MiB pasted by the caller into the answer field, then YES,
@@ -34,6 +35,7 @@
 #include <vector>
 
 #include "comm/uart.h"
+#include "door_process.h"
 #include "platform/dos/console.h"
 #include "platform/host/fd_link.h"
 #include "platform/host/headless_console.h"
@@ -46,186 +48,7 @@
 
 namespace {
 
-double Now() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
-// The processor time a process has used, in seconds (nanosecond counts
-// from the scheduler, not 10 ms ticks).
-double CpuSeconds(pid_t pid) {
-  std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
-  double nanoseconds = 0;
-  schedstat >> nanoseconds;
-  return nanoseconds / 1e9;
-}
-
-// A "Key:   N kB" figure of one of the process's /proc files.
-long ProcKilobytes(pid_t pid, const std::string& file, const std::string& key) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/" + file);
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
-  }
-  return -1;
-}
-
-// A binary just linked sits in the page cache unwritten, and its pages then
-// count as private dirty in every process that maps them: write it out, as
-// an installed door would be.
-void WriteOut(const std::string& binary) {
-  const int fd = open(binary.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
-}
-
-struct Door {
-  pid_t pid = -1;
-  int caller = -1;
-  int terminal = -1;  // the sysop's side of its pty, when it has one
-  std::thread drain;  // reads and drops what the door shows the sysop
-};
-
-// Starts the door in dir with its caller on a socket.
-Door StartDoor(const std::string& binary, const std::string& dir) {
-  int pair[2];
-  socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair);
-  Door door;
-  door.pid = fork();
-  if (door.pid == 0) {
-    if (pair[1] == 5) {
-      fcntl(5, F_SETFD, 0);  // dup2 onto itself would leave it close-on-exec
-    } else {
-      dup2(pair[1], 5);
-    }
-    int null_fd = open("/dev/null", O_RDWR);
-    dup2(null_fd, 0);
-    dup2(null_fd, 1);
-    dup2(null_fd, 2);
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    execl(binary.c_str(), binary.c_str(), "door.cfg", "--com=fd:5", "--local=none",
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(pair[1]);
-  door.caller = pair[0];
-  return door;
-}
-
-// Starts the door in dir with its caller on a socket and its console on a
-// pty of 80 x 25 as TERM=xterm.
-Door StartDoorOnTerminal(const std::string& binary, const std::string& dir) {
-  int pair[2];
-  socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair);
-  Door door;
-  winsize size{25, 80, 0, 0};
-  door.pid = forkpty(&door.terminal, nullptr, nullptr, &size);
-  if (door.pid == 0) {
-    if (pair[1] == 5) {
-      fcntl(5, F_SETFD, 0);  // dup2 onto itself would leave it close-on-exec
-    } else {
-      dup2(pair[1], 5);
-    }
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    setenv("TERM", "xterm", 1);
-    execl(binary.c_str(), binary.c_str(), "door.cfg", "--com=fd:5", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(pair[1]);
-  door.caller = pair[0];
-  door.drain = std::thread([terminal = door.terminal] {
-    char buffer[4096];
-    while (read(terminal, buffer, sizeof buffer) > 0) {
-    }
-  });
-  return door;
-}
-
-// Reads until the text arrives; returns the byte count read.
-std::size_t ReadUntil(int fd, const std::string& text, double timeout) {
-  std::string window;
-  std::size_t total = 0;
-  const double end = Now() + timeout;
-  std::vector<char> buffer(1 << 16);
-  while (Now() < end) {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 50) <= 0) continue;
-    ssize_t n = read(fd, buffer.data(), buffer.size());
-    if (n <= 0) break;
-    total += static_cast<std::size_t>(n);
-    window.append(buffer.data(), static_cast<std::size_t>(n));
-    if (window.find(text) != std::string::npos) break;
-    if (window.size() > 4096) window.erase(0, window.size() - 4096);
-  }
-  return total;
-}
-
-void Finish(Door& door) {
-  close(door.caller);
-  if (door.pid > 0) {
-    int status = 0;
-    const double end = Now() + 5;
-    while (Now() < end && waitpid(door.pid, &status, WNOHANG) == 0) usleep(10000);
-    kill(door.pid, SIGKILL);
-    waitpid(door.pid, nullptr, 0);
-  }
-  if (door.terminal >= 0) {
-    close(door.terminal);
-    door.drain.join();
-  }
-}
-
-const char kAnswerField[] = "\x1B[22;75H\x1B[0;37;44m   \x1B[22;75H";
-
-void WriteSetup(const std::string& dir, const std::string& disclaimer) {
-  std::ofstream(dir + "/door.cfg")
-      << "GAP\r\n.\r\nBench BBS\r\nSysop\r\n0\r\nDISCLAIM.TXT\r\nDISAGREE.TXT\r\n";
-  std::ofstream(dir + "/DOOR.SYS")
-      << "COM1:\r\n38400\r\n8\r\n1\r\n19200\r\nY\r\nY\r\nY\r\nY\r\nBench Caller\r\n"
-         "Here\r\n\r\n\r\n\r\n100\r\n\r\n\r\n\r\n60\r\nGR\r\n";
-  std::ofstream(dir + "/DISCLAIM.TXT", std::ios::binary) << disclaimer;
-}
-
-std::string Art(const std::string& art_dir, std::size_t bytes) {
-  std::string one;
-  for (const auto& entry : std::filesystem::directory_iterator(art_dir)) {
-    if (entry.path().extension() != ".ans") continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    one += text.substr(0, text.find('\x1A')) + "\r\n";
-  }
-  std::string all;
-  while (!one.empty() && all.size() < bytes) all += one;
-  return all.substr(0, bytes);
-}
-
-// Plain text of that size: prose in lines of at most 72 characters ended by
-// CR LF, the same bytes every run.
-std::string PlainText(std::size_t bytes) {
-  static const char* const kWords[] = {
-      "the",     "caller", "agrees", "that",   "messages", "and",     "files", "on",    "this",
-      "board",   "may",    "be",     "read",   "by",       "sysop",   "at",    "any",   "time;",
-      "uploads", "must",   "be",     "yours",  "to",       "share,",  "and",   "every", "call",
-      "ends",    "when",   "the",    "rules,", "as",       "written", "here,", "are",   "broken."};
-  constexpr std::size_t kCount = sizeof kWords / sizeof kWords[0];
-  std::string text, line;
-  for (std::size_t i = 0; text.size() < bytes; i = (i * 7 + 3) % kCount) {
-    const std::string word = kWords[i];
-    if (line.size() + 1 + word.size() > 72) {
-      text += line + "\r\n";
-      line.clear();
-    }
-    line += (line.empty() ? "" : " ") + word;
-  }
-  return text.substr(0, bytes);
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
+using namespace bench;
 
 // The time from fork to the caller's first byte beside /bin/true spawned
 // and reaped, in turns and after the same pause, so that neither meets a
@@ -330,12 +153,17 @@ void SysopKeyLatency(const std::string& binary, const std::string& dir) {
 // A 1 MB disclaimer shown non-stop, in bytes of the disclaimer a second from
 // the caller's first byte (what is sent holds colour resets too), beside the
 // door's local emulator alone on the same bytes in this process (80 x 23):
-// nine turns of each, taken in turn, and the best of each, the turn the
-// machine's other work disturbed least. With memory, the door's peak
-// resident memory and private dirty pages at the answer prompt after the
-// first turn.
+// nine turns of each, taken in turn. The worst door pass against the
+// emulator's best, and the door's median against the emulator's median.
+// With memory, the door's peak resident memory and private dirty pages at
+// the answer prompt after the first turn.
+struct OutputGoal {
+  double every_pass_percent;  // the worst pass against the emulator's best
+  double median_percent;      // the door's median against the emulator's; 0: none
+};
+
 void Output(const std::string& binary, const std::string& dir, const char* name,
-            const std::string& disclaimer, bool memory) {
+            const std::string& disclaimer, bool memory, bool on_terminal, OutputGoal goal) {
   WriteSetup(dir, disclaimer);
   platform::TheConsole().SetWindow(1, 1, 80, 23);
   std::vector<double> door_rates, emulator_rates;
@@ -347,7 +175,7 @@ void Output(const std::string& binary, const std::string& dir, const char* name,
       emulator_rates.push_back(static_cast<double>(disclaimer.size()) / (Now() - start) / 1e6);
     }
 
-    Door door = StartDoor(binary, dir);
+    Door door = on_terminal ? StartDoorOnTerminal(binary, dir) : StartDoor(binary, dir);
     pollfd p{door.caller, POLLIN, 0};
     poll(&p, 1, 5000);
     start = Now();
@@ -357,22 +185,34 @@ void Output(const std::string& binary, const std::string& dir, const char* name,
     door_rates.push_back(static_cast<double>(disclaimer.size()) / (Now() - start) / 1e6);
     if (memory && turn == 0) {
       usleep(200000);
+      const long peak = ProcKilobytes(door.pid, "status", "VmHWM:");
+      const long dirty = ProcKilobytes(door.pid, "smaps_rollup", "Private_Dirty:");
       std::printf(
           "memory at the prompt %8ld KB peak resident, %ld KB private dirty   (goal: at most "
-          "2000 KB and 200 KB)\n",
-          ProcKilobytes(door.pid, "status", "VmHWM:"),
-          ProcKilobytes(door.pid, "smaps_rollup", "Private_Dirty:"));
+          "2000 KB and 200 KB): %s\n",
+          peak, dirty, peak <= 2000 && dirty <= 200 ? "met" : "not met");
     }
+    if (on_terminal) kill(door.pid, SIGTERM);
     Finish(door);
   }
-  // Each pass beside the emulator's best: the worst pass holds the goal too.
   const double best = *std::max_element(door_rates.begin(), door_rates.end());
   const double worst = *std::min_element(door_rates.begin(), door_rates.end());
-  const double emulator_rate = *std::max_element(emulator_rates.begin(), emulator_rates.end());
+  const double median = Median(door_rates);
+  const double emulator_best = *std::max_element(emulator_rates.begin(), emulator_rates.end());
+  const double emulator_median = Median(emulator_rates);
+  const double every_pass = 100 * worst / emulator_best;
+  const double of_median = 100 * median / emulator_median;
+  const bool met = every_pass >= goal.every_pass_percent && of_median >= goal.median_percent;
+  char median_goal[64] = "";
+  if (goal.median_percent > 0)
+    std::snprintf(median_goal, sizeof median_goal, ", the median at least %.0f %% of its median",
+                  goal.median_percent);
   std::printf(
-      "output, %-12s worst %5.1f, best %5.1f MB/s of 9; the local emulator alone %.1f MB/s; "
-      "worst %.0f %%, best %.0f %%   (goal: at least 40 %% in every pass)\n",
-      name, worst, best, emulator_rate, 100 * worst / emulator_rate, 100 * best / emulator_rate);
+      "output, %-24s worst %5.1f, median %5.1f, best %5.1f MB/s of 9; the local emulator "
+      "alone %.1f best, %.1f median; worst %.0f %% of its best, median %.0f %% of its median   "
+      "(goal: at least %.0f %% in every pass%s): %s\n",
+      name, worst, median, best, emulator_best, emulator_median, every_pass, of_median,
+      goal.every_pass_percent, median_goal, met ? "met" : "not met");
 }
 
 // What the caller pastes into the answer field.
@@ -531,8 +371,13 @@ int main(int argc, char** argv) {
   WriteOut(binary);  // before any section that measures memory
   if (wanted("idle")) IdleAndLatency(binary, dir);
   if (wanted("idle")) SysopKeyLatency(binary, dir);
-  if (wanted("output")) Output(binary, dir, "art", Art(argv[2], 1 << 20), true);
-  if (wanted("output")) Output(binary, dir, "plain text", PlainText(1 << 20), false);
+  if (wanted("output")) {
+    const std::string art = Art(argv[2], 1 << 20), text = PlainText(1 << 20);
+    Output(binary, dir, "art", art, true, false, {40, 90});
+    Output(binary, dir, "plain text", text, false, false, {40, 0});
+    Output(binary, dir, "art, sysop's console", art, false, true, {60, 0});
+    Output(binary, dir, "plain text, console", text, false, true, {0, 0});
+  }
   if (wanted("paste")) {
     Paste(binary, dir, false, PasteKind::kEchoed);
     Paste(binary, dir, true, PasteKind::kEchoed);

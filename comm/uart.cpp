@@ -281,7 +281,11 @@ namespace {
 // ran out, the caller stalled, the program is ending).
 bool ReadyToSend() {
   if (driver.base == 0 || driver.stalled) return false;
-  Out(kModemControl, In(kModemControl) | kMcrDtr | kMcrRts | kMcrOut2);
+  // Every load raises DTR, RTS and OUT2 again; the register is written only
+  // when one of them is down.
+  constexpr std::uint8_t kRaised = kMcrDtr | kMcrRts | kMcrOut2;
+  if (const std::uint8_t control = In(kModemControl); (control & kRaised) != kRaised)
+    Out(kModemControl, control | kRaised);
   // Most loads find the line ready: no tick is counted for them.
   if ((In(kModemStatus) & kMsrCts) && !driver.xoff_received && (In(kLineStatus) & kLsrThrEmpty)) {
     driver.stalled_ticks = 0;

@@ -10,6 +10,16 @@
 #include "term/local_ansi.h"
 
 namespace term {
+namespace {
+
+// One buffer for every line sent: a long file costs no allocation a line.
+std::string line_to_send;
+
+}  // namespace
+
+void ResetDoorOutput() {
+  line_to_send = std::string();
+}
 
 void DoorWrite(std::string_view text) {
   LocalAnsiWrite(text);
@@ -27,10 +37,11 @@ void DoorWriteLn(std::string_view text) {
   LocalAnsiWrite("\r\n");
   if (colors) LocalColor(remembered & 0x0F, remembered >> 4);
   if (!session::IsRemote()) return;
-  std::string line(text);
-  if (colors) line += AnsiColorCode(0x07);
+  std::string& line = line_to_send;
+  line.assign(text);
+  if (colors) AppendAnsiColorCode(line, 0x07);
   line += "\r\n";
-  if (colors) line += AnsiColorCode(remembered);
+  if (colors) AppendAnsiColorCode(line, remembered);
   comm::ComSendString(line);
 }
 

@@ -61,9 +61,8 @@ class ParameterText {
   std::size_t pos_ = 0;
 };
 
-void ApplyGraphicRendition(int parameter) {
-  platform::Console& console = Screen();
-  std::uint8_t attr = console.Attribute();
+// One parameter of a colour change, on the attribute so far.
+std::uint8_t ApplyGraphicRendition(std::uint8_t attr, int parameter) {
   if (parameter == 0) {
     attr = 0x07;
   } else if (parameter == 1) {
@@ -76,7 +75,7 @@ void ApplyGraphicRendition(int parameter) {
     attr = static_cast<std::uint8_t>((attr & 0x8F) |
                                      (platform::kPcColorAnsiSwap[parameter - 40] << 4));
   }
-  console.SetAttribute(attr);
+  return attr;
 }
 
 // A finished sequence with parameters: the text after ESC "[" and the final.
@@ -110,25 +109,28 @@ void RunParameterSequence(ParameterText params, std::uint8_t final) {
     case 'J':
       if (params.Take() == 2) console.ClearWindow();
       break;
-    case 'm':
-      ApplyGraphicRendition(params.Take());
+    case 'm': {
+      std::uint8_t attr = ApplyGraphicRendition(console.Attribute(), params.Take());
       while (params.NextIs(';')) {
         params.Skip();
-        ApplyGraphicRendition(params.Take());
+        attr = ApplyGraphicRendition(attr, params.Take());
       }
+      console.SetAttribute(attr);
       break;
+    }
     default:
       break;  // unsupported: dropped
   }
 }
 
 void Idle(std::uint8_t ch) {
+  if (ch == kEsc) {
+    emulator.pending[0] = kEsc;
+    emulator.length = 1;
+    return;
+  }
   platform::Console& console = Screen();
   switch (ch) {
-    case kEsc:
-      emulator.pending[0] = kEsc;
-      emulator.length = 1;
-      return;
     case 0:
       return;
     case 8:
@@ -149,12 +151,12 @@ void Idle(std::uint8_t ch) {
 }
 
 void Escape(std::uint8_t ch) {
-  platform::Console& console = Screen();
   if (ch == '[') {
     emulator.pending[1] = '[';
     emulator.length = 2;
     return;
   }
+  platform::Console& console = Screen();
   console.WriteChar(kEsc);
   if (ch == kEsc) return;  // the new ESC stays pending
   console.WriteChar(ch);
@@ -162,12 +164,12 @@ void Escape(std::uint8_t ch) {
 }
 
 void Bracket(std::uint8_t ch) {
-  platform::Console& console = Screen();
   if (IsDigit(ch)) {
     emulator.pending[2] = ch;
     emulator.length = 3;
     return;
   }
+  platform::Console& console = Screen();
   emulator.length = 0;
   if (!console.Seen()) return;  // moves and clears of a screen nobody sees
   switch (ch) {
@@ -231,6 +233,28 @@ void LocalAnsiChar(std::uint8_t ch) {
   }
 }
 
+namespace {
+
+// A whole sequence at the front of the text, for a screen nobody sees: the
+// bytes it takes (0 when it is not whole there, or too long for the pending
+// text: the states then take it byte by byte). Only a colour change acts;
+// every other sequence moves or clears what nobody sees.
+std::size_t UnseenSequence(std::string_view text) {
+  if (text.size() < 3 || text[1] != '[') return 0;
+  if (!IsDigit(static_cast<std::uint8_t>(text[2]))) return 3;  // a final alone: dropped
+  std::size_t end = 3;
+  while (end < text.size() && (IsDigit(static_cast<std::uint8_t>(text[end])) || text[end] == ';'))
+    ++end;
+  if (end == text.size() || end > kMaxPending) return 0;
+  if (text[end] == 'm') {
+    RunParameterSequence(
+        ParameterText(reinterpret_cast<const std::uint8_t*>(text.data()) + 2, end - 2), 'm');
+  }
+  return end + 1;
+}
+
+}  // namespace
+
 void LocalAnsiWrite(std::string_view text) {
   if (!Screen().Seen()) {
     // Nobody sees the local screen (a headless door): of the text only the
@@ -241,6 +265,10 @@ void LocalAnsiWrite(std::string_view text) {
         const std::size_t escape = text.find(static_cast<char>(kEsc));
         if (escape == std::string_view::npos) return;
         text.remove_prefix(escape);
+        if (const std::size_t taken = UnseenSequence(text); taken != 0) {
+          text.remove_prefix(taken);
+          continue;
+        }
       }
       LocalAnsiChar(static_cast<std::uint8_t>(text.front()));
       text.remove_prefix(1);

@@ -67,6 +67,10 @@ void FdLink::Start(bool telnet) {
   out_is_socket_ = IsSocket(out_fd_);
   out_is_terminal_ = isatty(out_fd_.get()) == 1;
   if (telnet) telnet_ = std::make_unique<TelnetFilter>();
+  // Room for the most the link holds, a FIFO load past its limit included:
+  // grown by doubling, the buffer would leave its smaller copies dirty in
+  // the heap.
+  output_.Reserve(max_output_ + 256);
 }
 
 FdLink::~FdLink() {
@@ -85,7 +89,7 @@ void FdLink::GiveTheReaderAMoment() {
 
 void FdLink::OfferTelnet() {
   if (!telnet_) return;
-  output_ += telnet_->Offer();
+  output_.Append(telnet_->Offer());
   Flush();
 }
 
@@ -127,7 +131,7 @@ void FdLink::Fetch() {
   for (ssize_t i = 0; i < n; ++i)
     telnet_->Receive(static_cast<std::uint8_t>(buffer[i]), data, replies);
   TakeIn(data);
-  output_ += replies;
+  output_.Append(replies);
 }
 
 void FdLink::TakeIn(std::string_view data) {
@@ -175,7 +179,7 @@ std::size_t FdLink::FlushUpTo(std::size_t max_bytes) {
       Hangup();  // the connection is gone: a broken link reads as a lost carrier
       return written;
     }
-    output_.erase(0, static_cast<std::size_t>(n));
+    output_.Consume(static_cast<std::size_t>(n));
     written += static_cast<std::size_t>(n);
   }
   return written;
@@ -234,11 +238,15 @@ bool FdLink::CanTransmit() {
 void FdLink::Transmit(std::uint8_t byte) {
   if (closed_) return;
   if (utf8_ && byte >= 0x80) {
-    AppendUtf8(output_, Cp437ToUnicode(byte));  // UTF-8 never holds an IAC byte
+    std::string glyph;
+    AppendUtf8(glyph, Cp437ToUnicode(byte));  // UTF-8 never holds an IAC byte
+    output_.Append(glyph);
   } else if (telnet_) {
-    TelnetFilter::AppendEscaped(output_, byte);
+    std::string escaped;
+    TelnetFilter::AppendEscaped(escaped, byte);
+    output_.Append(escaped);
   } else {
-    output_ += static_cast<char>(byte);
+    output_.Push(static_cast<char>(byte));
   }
   if (output_.size() >= max_output_) Flush();
 }
@@ -249,7 +257,7 @@ void FdLink::TransmitBlock(const std::uint8_t* bytes, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) Transmit(bytes[i]);
     return;
   }
-  output_.append(reinterpret_cast<const char*>(bytes), count);
+  output_.Append(reinterpret_cast<const char*>(bytes), count);
   if (output_.size() >= max_output_) Flush();
 }
 

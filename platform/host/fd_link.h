@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/host/idle_wait.h"
+#include "platform/host/output_queue.h"
 #include "platform/host/raw_terminal.h"
 #include "platform/host/telnet.h"
 #include "platform/host/unique_fd.h"
@@ -91,7 +92,7 @@ class FdLink : public SerialLink, protected IdleWaitSource {
   bool utf8_ = false;
   Utf8Decoder decoder_;
   std::deque<std::uint8_t> input_;
-  std::string output_;
+  OutputQueue output_;
 };
 
 class TtyLink : public FdLink {

@@ -16,10 +16,7 @@ struct Slot {
   std::uint16_t base = 0;
 };
 
-std::array<Slot, kPorts>& Slots() {
-  static std::array<Slot, kPorts> slots{};
-  return slots;
-}
+std::array<Slot, kPorts> slots{};
 
 std::uint64_t accesses = 0;
 
@@ -28,18 +25,18 @@ std::uint64_t accesses = 0;
 void AttachPorts(std::uint16_t base, std::uint16_t count, PortDevice* device) {
   for (std::uint32_t port = base; port < static_cast<std::uint32_t>(base) + count && port < kPorts;
        ++port) {
-    Slots()[port] = Slot{device, base};
+    slots[port] = Slot{device, base};
   }
 }
 
 void DetachPorts(PortDevice* device) {
-  for (Slot& slot : Slots()) {
+  for (Slot& slot : slots) {
     if (slot.device == device) slot = Slot{};
   }
 }
 
 void ResetPortBus() {
-  Slots().fill(Slot{});
+  slots.fill(Slot{});
   accesses = 0;
 }
 
@@ -52,7 +49,7 @@ std::uint8_t PortIn(std::uint16_t port) {
   ++accesses;
   std::uint8_t value = 0xFF;
   if (port < kPorts) {
-    const Slot& slot = Slots()[port];
+    const Slot& slot = slots[port];
     if (slot.device) value = slot.device->Read(static_cast<std::uint16_t>(port - slot.base));
   }
   DeliverPendingInterrupts();
@@ -62,7 +59,7 @@ std::uint8_t PortIn(std::uint16_t port) {
 void PortOutBlock(std::uint16_t port, const std::uint8_t* values, std::size_t count) {
   accesses += count;
   if (port < kPorts) {
-    const Slot& slot = Slots()[port];
+    const Slot& slot = slots[port];
     if (slot.device)
       slot.device->WriteBlock(static_cast<std::uint16_t>(port - slot.base), values, count);
   }
@@ -72,7 +69,7 @@ void PortOutBlock(std::uint16_t port, const std::uint8_t* values, std::size_t co
 void PortOut(std::uint16_t port, std::uint8_t value) {
   ++accesses;
   if (port < kPorts) {
-    const Slot& slot = Slots()[port];
+    const Slot& slot = slots[port];
     if (slot.device) slot.device->Write(static_cast<std::uint16_t>(port - slot.base), value);
   }
   DeliverPendingInterrupts();

@@ -35,6 +35,7 @@ const std::map<std::string, std::string> kCoveredBy = {
     {"session::(anonymous namespace)::configured_bbs_type", "session::ResetSession"},
     {"term::(anonymous namespace)::emulator", "term::ResetTerm"},
     {"term::(anonymous namespace)::last_key_from_sysop", "term::ResetTerm"},
+    {"term::(anonymous namespace)::line_to_send", "term::ResetTerm"},
 };
 
 // The library's writable globals: symbols in .data or .bss (not the
