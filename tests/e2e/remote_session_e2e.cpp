@@ -222,8 +222,10 @@ TEST_F(RemoteSessionE2E, ATtyLinkOverAPtyCarriesAWholeSession) {
   const int master = pty.master, slave = pty.slave;
   const char* name = pty.name;
   RemoteDoor door({"door.cfg", std::string("--com=tty:") + name, "--local=none"}, dir_.path(), {});
-  close(slave);
+  // The slave stays open here until the door has it: a master with no slave
+  // open anywhere reads as hung up.
   ReadUntil(master, "\x1B[22;75H", 5000);
+  close(slave);
   Send(master, "YES\r");
   const std::string rest = ReadUntil(master, "Thank you for calling!", 5000);
   EXPECT_NE(rest.find("Thank you for calling!"), std::string::npos);

@@ -27,6 +27,13 @@ RemoteDoor::RemoteDoor(const std::vector<std::string>& args, const std::string& 
     for (auto [target, fd] : child_fds) given |= target == standard;
     if (!given) dup2(null_fd, standard);
   }
+  // Nothing else the test runner left open reaches the door: only what the
+  // caller of this helper hands over.
+  for (int fd = 3; fd < 1024; ++fd) {
+    bool given = false;
+    for (auto [target, source] : child_fds) given |= target == fd;
+    if (!given) close(fd);
+  }
   if (chdir(cwd.c_str()) != 0) _exit(126);
   if (extra_setup) extra_setup();
   std::vector<char*> argv = {const_cast<char*>(program ? program : QUORVEL_BINARY)};
