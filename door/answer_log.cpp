@@ -2,6 +2,7 @@
 
 #include "comm/uart.h"
 #include "platform/dos/break_check.h"
+#include "platform/dos/console.h"
 #include "platform/dos/dos_error.h"
 #include "platform/dos/dos_name.h"
 #include "platform/pc/virtual_pc.h"
@@ -32,6 +33,10 @@ void AnswerLog::Open(std::string_view dos_name) {
   if (int error = file_.Open(path, platform::SharedAppendFile::Kind::kAny))
     platform::FailUncheckedFileError(error, name_);
   file_.SetLockWaitCheck(KeepWaitingForTheLock);
+  file_.SetLockWaitNotice([this] {
+    platform::TheConsole().WriteMessage("\xFE Waiting for another program to unlock " + name_ +
+                                        "...");
+  });
   if (int error = file_.CutAtCtrlZ()) platform::FailUncheckedFileError(error, name_);
 }
 

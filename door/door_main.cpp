@@ -11,6 +11,7 @@
 #include "platform/dos/dos_name.h"
 #include "platform/dos/dos_string.h"
 #include "platform/dos/program_end.h"
+#include "platform/dos/shared_append.h"
 #include "platform/dos/text_file.h"
 #include "session/door_session.h"
 #include "session/door_start.h"
@@ -158,11 +159,14 @@ void DoorMain(const DoorOptions& options) {
 
 DoorResult RunDoor(const DoorOptions& options) {
   session::ResetOutcome();
+  platform::ForgetRuntimeError();
+  platform::ResetLockWaitBound();
   DoorResult result;
   result.exit_code = platform::RunProgram([&] { DoorMain(options); });
   result.outcome = session::NotedOutcome();
   result.answer = session::NotedAnswer();
   result.startup_error = session::NotedStartupError();
+  result.runtime_error = platform::NotedRuntimeError();
   result.started = session::DoorStarted();
   return result;
 }

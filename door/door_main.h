@@ -19,6 +19,7 @@ struct DoorResult {
   session::Outcome outcome = session::Outcome::kNone;  // as the door noted it
   std::string answer;                                  // as the caller typed it
   std::string startup_error;                           // the message, when the start failed
+  std::string runtime_error;                           // the message, when a file error ended it
   bool started = false;                                // the session got past its start
 };
 

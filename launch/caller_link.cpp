@@ -5,6 +5,7 @@
 
 #include "platform/dos/break_check.h"
 #include "platform/dos/console.h"
+#include "platform/host/caller_descriptor.h"
 #include "platform/host/fd_link.h"
 #include "platform/host/host_files.h"
 #include "platform/host/sockets.h"
@@ -79,6 +80,13 @@ bool IsStandardError(const std::string& link_name) {
   return false;
 }
 
+// Why an fd: link's descriptor cannot carry the caller, or "".
+std::string DescriptorProblem(const std::string& link_name) {
+  const std::string fd = link_name.substr(3);
+  const std::string problem = platform::CallerDescriptorProblem(std::stoi(fd));
+  return problem.empty() ? "" : "descriptor " + fd + " " + problem;
+}
+
 }  // namespace
 
 bool CommandLineCallerIsOnTheTerminal(const HostOptions& options) {
@@ -93,8 +101,7 @@ std::string CheckCallerLink(const HostOptions& options, int port, int door32_han
   std::string error;
   const std::string link_name = ChosenLink(options, port, door32_handle, &error);
   if (link_name.empty()) return error;
-  if (link_name.rfind("fd:", 0) == 0 && !platform::DescriptorIsOpen(std::stoi(link_name.substr(3))))
-    error = "descriptor " + link_name.substr(3) + " is not open";
+  if (link_name.rfind("fd:", 0) == 0) error = DescriptorProblem(link_name);
   if (link_name.rfind("tty:", 0) == 0 && !platform::PathExists(link_name.substr(4)))
     error = "no such device";
   if (error.empty()) return "";
@@ -119,8 +126,8 @@ std::unique_ptr<platform::SerialLink> MakeCallerLink(const HostOptions& options,
                                               telnet, utf8);
   } else if (link_name.rfind("fd:", 0) == 0) {
     const int fd = std::stoi(link_name.substr(3));
-    if (!platform::DescriptorIsOpen(fd)) {
-      *error = "descriptor " + std::to_string(fd) + " is not open";
+    if (const std::string problem = DescriptorProblem(link_name); !problem.empty()) {
+      *error = problem;
     } else {
       // The board's descriptor: borrowed, never closed or changed.
       const platform::BorrowedFd board_fd(fd);

@@ -40,6 +40,10 @@ bool IsValidLink(const std::string& link) {
 
 namespace {
 
+// The paths go through the door's DOS file layer, whose names are strings
+// of at most 255 characters: a longer one is refused, not cut.
+constexpr std::size_t kLongestPath = 255;
+
 std::string BadValue(const std::string& option, const std::string& value, const char* takes) {
   return "\xFE ERROR: Option " + option + " takes " + takes + ", not '" + value + "'!";
 }
@@ -119,7 +123,8 @@ void TakeValue(int code, const std::string& value, HostOptions& o,
       }
       break;
     case kDrop:
-      if (value.empty()) fail(BadValue(name, value, "a folder or a drop file"));
+      if (value.empty() || value.size() > kLongestPath)
+        fail(BadValue(name, value, "a folder or a drop file (at most 255 bytes)"));
       o.drop = value;
       break;
     case kNode:
@@ -130,11 +135,13 @@ void TakeValue(int code, const std::string& value, HostOptions& o,
       }
       break;
     case kLog:
-      if (value.empty()) fail(BadValue(name, value, "a file"));
+      if (value.empty() || value.size() > kLongestPath)
+        fail(BadValue(name, value, "a file (at most 255 bytes)"));
       o.log = value;
       break;
     case kJournal:
-      if (value.empty()) fail(BadValue(name, value, "a file"));
+      if (value.empty() || value.size() > kLongestPath)
+        fail(BadValue(name, value, "a file (at most 255 bytes)"));
       o.journal = value;
       break;
   }
@@ -215,7 +222,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
                ? "\xFE ERROR: Unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'!"
                : RefusedOption(word));
     } else if (!TakeFlag(code, result.options)) {
-      TakeValue(code, optarg != nullptr ? optarg : "", result.options, fail);
+      // A value given as the next word is taken as it stands, a leading
+      // "-1" too (the mark is getopt's, not the sysop's).
+      TakeValue(code, optarg != nullptr ? Parameter(optarg) : "", result.options, fail);
     }
   }
   for (int i = optind; i < argc; ++i)

@@ -3,6 +3,7 @@
 // journal is for a sysop's own tools.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "launch/host_options.h"
@@ -37,7 +38,9 @@ std::string JournalConflict(const HostOptions& options);
 
 // Appends the line (and the header first, when the file is new or empty)
 // as the log is written: whole or not at all, under its lock, to a regular
-// file only; false when the journal cannot be written.
-bool AppendToJournal(const std::string& path, const JournalEntry& entry);
+// file only; false when the journal cannot be written. on_wait is called
+// when another program holds the lock, as the wait begins.
+bool AppendToJournal(const std::string& path, const JournalEntry& entry,
+                     std::function<void()> on_wait = {});
 
 }  // namespace launch

@@ -15,6 +15,7 @@
 #include "platform/dos/break_check.h"
 #include "platform/dos/command_line.h"
 #include "platform/dos/program_end.h"
+#include "platform/host/caller_descriptor.h"
 #include "platform/host/host_clock.h"
 #include "platform/host/signals.h"
 #include "platform/host/standard_descriptors.h"
@@ -113,8 +114,13 @@ void WriteJournal(const std::string& path, const std::string& start, double seco
   entry.bbs_type = session::ConfiguredBbsType();
   entry.outcome = std::string(session::OutcomeWord(EndOf(result)));
   entry.answer = result.answer;
-  entry.message = result.startup_error;
-  if (!launch::AppendToJournal(path, entry) && !quiet)
+  entry.message = result.startup_error.empty() ? result.runtime_error : result.startup_error;
+  const auto say_wait = [&] {
+    if (!quiet)
+      std::fprintf(stderr, "quorvel: waiting for another program to unlock the journal '%s'...\n",
+                   path.c_str());
+  };
+  if (!launch::AppendToJournal(path, entry, say_wait) && !quiet)
     std::fprintf(stderr, "quorvel: the journal '%s' cannot be written.\n", path.c_str());
 }
 
@@ -132,9 +138,18 @@ int RunDoor(const launch::CommandLine& command_line) {
                                    platform::ControllingTerminalIs(platform::kStandardError)) ||
                                   launch::CommandLineCallerIsOnStandardError(options));
   if (quiet) console.SilenceMessages();
-  std::string error = command_line.error;
-  if (error.empty()) error = launch::JournalConflict(options);
-  if (!error.empty()) return platform::RunProgram([&] { session::StartupError(error); });
+  const std::string start = platform::LocalTimestamp();
+  if (const std::string conflict = launch::JournalConflict(options); !conflict.empty())
+    return platform::RunProgram([&] { session::StartupError(conflict); });
+  if (!command_line.error.empty()) {
+    // An option error leaves its row too, in a journal that was named.
+    door::DoorResult result;
+    result.startup_error = command_line.error;
+    result.exit_code = platform::RunProgram([&] { session::StartupError(result.startup_error); });
+    if (!options.journal.empty() && !options.check)
+      WriteJournal(options.journal, start, 0, result, quiet);
+    return result.exit_code;
+  }
 
   HostPortWiring wiring(options, console, quiet);
   door::DoorOptions door_options;
@@ -145,14 +160,13 @@ int RunDoor(const launch::CommandLine& command_line) {
     door_options.start.check = [&options] { return launch::CheckTheSetup(options); };
   }
 
-  const std::string start = platform::LocalTimestamp();
   const std::uint64_t started = platform::HostClock().MonotonicMicros();
   const door::DoorResult result = door::RunDoor(door_options);
   platform::ShutDownVirtualPc();
   if (options.check && !result.startup_error.empty())
     return launch::CheckAfterAFailedStart(options);
   if (!options.journal.empty() && !options.check &&
-      (result.started || !result.startup_error.empty())) {
+      (result.started || !result.startup_error.empty() || platform::EndSignalled())) {
     const double seconds =
         static_cast<double>(platform::HostClock().MonotonicMicros() - started) / 1e6;
     WriteJournal(options.journal, start, seconds, result, quiet);
@@ -163,6 +177,10 @@ int RunDoor(const launch::CommandLine& command_line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::NoteInheritedDescriptors();  // before the door opens any of its own
+  // A signal from here on ends the door through its own way out, with its
+  // journal row; one before this point has the system's default effect.
+  platform::InstallSignalHandlers();
   platform::OccupyStandardDescriptors();
   const launch::CommandLine command_line =
       launch::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));

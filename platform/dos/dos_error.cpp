@@ -59,11 +59,24 @@ int DosErrorFromErrno(int host_errno, bool writing) {
   }
 }
 
+namespace {
+std::string runtime_error;
+}  // namespace
+
 void FailUncheckedFileError(int dos_error, std::string_view file_name) {
   std::string line = "Runtime error " + std::to_string(dos_error) + ": " + Describe(dos_error);
   if (!file_name.empty()) line += " (" + std::string(file_name) + ")";
+  runtime_error = line;
   TheConsole().WriteMessage(line);
   EndProgram(dos_error);
+}
+
+const std::string& NotedRuntimeError() {
+  return runtime_error;
+}
+
+void ForgetRuntimeError() {
+  runtime_error.clear();
 }
 
 }  // namespace platform

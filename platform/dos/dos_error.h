@@ -2,6 +2,7 @@
 // program does not check itself.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -26,5 +27,9 @@ int DosErrorFromErrno(int host_errno, bool writing);
 // Reports the error in one line on the local console and ends the program
 // with the error number as exit code.
 [[noreturn]] void FailUncheckedFileError(int dos_error, std::string_view file_name);
+// The message of the file error that ended the program ("Runtime error
+// 33: ..."), or "" when none did; forgotten by ForgetRuntimeError.
+const std::string& NotedRuntimeError();
+void ForgetRuntimeError();
 
 }  // namespace platform

@@ -2,9 +2,11 @@
 
 #include "platform/dos/command_line.h"
 #include "platform/dos/console.h"
+#include "platform/dos/dos_error.h"
 #include "platform/dos/dos_services.h"
 #include "platform/dos/multitasker.h"
 #include "platform/dos/program_end.h"
+#include "platform/dos/shared_append.h"
 
 namespace platform {
 
@@ -14,6 +16,8 @@ void ResetDosLayer() {
   SetCommandLine({});
   InstallExitStep(nullptr);
   TheConsole().Reset(nullptr);
+  ForgetRuntimeError();
+  ResetLockWaitBound();
 }
 
 }  // namespace platform

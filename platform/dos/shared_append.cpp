@@ -1,5 +1,6 @@
 #include "platform/dos/shared_append.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/dos/dos_error.h"
@@ -22,16 +23,32 @@ int SharedAppendFile::Open(const std::string& path, Kind kind) {
   return kNoError;
 }
 
+namespace {
+// What this run has waited for locks so far.
+std::uint64_t waited_micros = 0;
+}  // namespace
+
+void ResetLockWaitBound() {
+  waited_micros = 0;
+}
+
 bool SharedAppendFile::Lock() {
   if (TryLockFile(file_.borrow())) return true;
+  if (notice_) notice_();
   Clock& clock = TheClock();
-  const std::uint64_t give_up = clock.MonotonicMicros() + kLockWaitMs * 1000ull;
+  const std::uint64_t bound = kLockWaitMs * 1000ull;
+  const std::uint64_t started = clock.MonotonicMicros();
+  const std::uint64_t give_up = started + (bound - std::min(bound, waited_micros));
+  bool locked = true;
   while (!TryLockFile(file_.borrow())) {
-    if (clock.MonotonicMicros() >= give_up) return false;
-    if (keep_waiting_ && !keep_waiting_()) return false;
+    if (clock.MonotonicMicros() >= give_up || (keep_waiting_ && !keep_waiting_())) {
+      locked = false;
+      break;
+    }
     clock.Sleep(10);
   }
-  return true;
+  waited_micros += clock.MonotonicMicros() - started;
+  return locked;
 }
 
 void SharedAppendFile::Unlock() {
@@ -47,6 +64,16 @@ int SharedAppendFile::CutAtCtrlZ() {
 }
 
 int SharedAppendFile::Append(std::string_view text, std::string_view header_when_empty) {
+  return Append([&](const UniqueFd&, std::int64_t size) {
+    std::string record;
+    if (size == 0) record = header_when_empty;
+    record += text;
+    return record;
+  });
+}
+
+int SharedAppendFile::Append(
+    const std::function<std::string(const UniqueFd& file, std::int64_t size)>& build) {
   if (!file_.valid()) return kFileNotOpen;
   if (!Lock()) return kLockViolation;
   int error = kNoError;
@@ -54,9 +81,7 @@ int SharedAppendFile::Append(std::string_view text, std::string_view header_when
   if (start < 0) {
     error = DosErrorFromErrno(errno, true);
   } else {
-    std::string record;
-    if (start == 0) record = header_when_empty;
-    record += text;
+    const std::string record = build(file_, start);
     if (!WriteAll(file_.get(), record)) {
       error = DosErrorFromErrno(errno, true);
       TruncateFile(file_.borrow(), start);  // a record is whole or absent

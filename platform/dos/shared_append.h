@@ -4,6 +4,7 @@
 // A lock that another program holds is waited for a bounded time only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -12,8 +13,11 @@
 
 namespace platform {
 
-// How long a lock held by another program is waited for.
+// How long locks held by other programs are waited for, in all: the waits
+// of one run (the log's, then the journal's) share the bound.
 inline constexpr int kLockWaitMs = 10'000;
+// A new run: the whole bound again.
+void ResetLockWaitBound();
 
 class SharedAppendFile {
  public:
@@ -34,6 +38,8 @@ class SharedAppendFile {
   void SetLockWaitCheck(std::function<bool()> keep_waiting) {
     keep_waiting_ = std::move(keep_waiting);
   }
+  // Called once when a wait for the lock begins, to say what is waited for.
+  void SetLockWaitNotice(std::function<void()> notice) { notice_ = std::move(notice); }
 
   // Cuts the file at the first Ctrl-Z in its last 128 bytes, under the lock,
   // as a DOS append does first. 0 or the DOS error number.
@@ -42,6 +48,9 @@ class SharedAppendFile {
   // empty. 0; kLockViolation when the lock was not had; else the DOS error
   // of the write, whose part that went out is taken back.
   int Append(std::string_view text, std::string_view header_when_empty = {});
+  // Appends what build makes of the file as it stands under the lock (its
+  // size; the file, to read what it holds); the same results.
+  int Append(const std::function<std::string(const UniqueFd& file, std::int64_t size)>& build);
 
  private:
   bool Lock();
@@ -49,6 +58,7 @@ class SharedAppendFile {
 
   UniqueFd file_;
   std::function<bool()> keep_waiting_;
+  std::function<void()> notice_;
 };
 
 }  // namespace platform

@@ -77,10 +77,14 @@ FileIdentity IdentityOf(const std::string& path) {
     id = {info.st_dev, info.st_ino, "", true};
     return id;
   }
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  // A file not there yet is the name it would get, through the links on
+  // the way (a dangling link names its target).
+  const std::string target = FollowLinks(path);
+  const std::size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
   if (::stat(folder.c_str(), &info) != 0) return id;
-  return {info.st_dev, info.st_ino, path.substr(slash == std::string::npos ? 0 : slash + 1), true};
+  return {info.st_dev, info.st_ino, target.substr(slash == std::string::npos ? 0 : slash + 1),
+          true};
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ bool CanAppendOrCreate(const std::string& path);
 // True when the entry exists (a dangling link counts).
 bool PathExists(const std::string& path);
 // True when the two paths name one file (the same device and inode; for a
-// file not there yet, the same name in the same folder).
+// file not there yet, the same name in the same folder, links followed).
 bool SameFile(const std::string& a, const std::string& b);
 // True when two open descriptors are one file (a socket, a terminal, a
 // pipe): the same device and inode.

@@ -11,10 +11,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -407,6 +409,26 @@ TEST_F(StressE2E, TheJournalSaysHowEachRunEnded) {
   }
 }
 
+// A signal at any moment of the start leaves the run's row: only one that
+// comes before the program has set up its handlers (it then dies of it, as
+// any program would) leaves none.
+TEST_F(StressE2E, ASignalEarlyInTheStartStillLeavesARow) {
+  for (int delay_us = 0; delay_us <= 30'000; delay_us += 250) {
+    SCOPED_TRACE(delay_us);
+    std::filesystem::remove(dir_.Path("journal.csv"));
+    SocketCall call({"door.cfg", "--com=fd:5", "--local=none", "--journal=journal.csv"},
+                    dir_.path(), 5);
+    usleep(static_cast<useconds_t>(delay_us));
+    call.door().Signal(SIGTERM);
+    const int exit_code = call.door().WaitExit(5000);
+    if (exit_code == 128 + SIGTERM) continue;
+    EXPECT_EQ(exit_code, 0);
+    const std::string journal = dir_.Read("journal.csv");
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), '\n'), 2) << journal;
+    EXPECT_NE(journal.find(",signal,,"), std::string::npos) << journal;
+  }
+}
+
 // Holds an advisory lock on a file, as a backup tool or a stray flock(1)
 // would, for as long as it lives.
 class HeldLock {
@@ -439,21 +461,44 @@ TEST_F(StressE2E, ALockOnTheLogGivesWayToASignalOrAHangUp) {
   }
 }
 
-// A lock that nobody lets go of: the door gives up after its bound, with
-// the log's name, as for a log it cannot write.
-TEST_F(StressE2E, ALockOnTheLogThatStaysEndsTheDoorAfterItsBound) {
+// A lock that nobody lets go of: the door says what it waits for, gives up
+// after its bound with the log's name, as for a log it cannot write, and
+// the journal row carries that message. The log's wait and the journal's
+// share the one bound: with both held the door still ends within it.
+class StressLockE2E : public StressE2E, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StressLockE2E, ALockOnTheLogThatStaysEndsTheDoorAfterItsBound) {
+  const bool journal_held_too = GetParam();
   HeldLock lock(dir_.Path("QUORVEL.LOG"));
+  std::optional<HeldLock> journal_lock;
+  if (journal_held_too) journal_lock.emplace(dir_.Path("journal.csv"));
   int err[2];
   ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
-  SocketCall call({"door.cfg", "--com=fd:5", "--local=none"}, dir_.path(), 5, {{2, err[1]}});
+  SocketCall call({"door.cfg", "--com=fd:5", "--local=none", "--journal=journal.csv"}, dir_.path(),
+                  5, {{2, err[1]}});
   close(err[1]);
   const long started = NowMs();
   EXPECT_EQ(call.door().WaitExit(20000), 33);
   EXPECT_GE(NowMs() - started, 9000);
-  EXPECT_NE(ReadUntil(err[0], "", 1000).find("Runtime error 33: Lock violation (QUORVEL.LOG)"),
-            std::string::npos);
+  EXPECT_LT(NowMs() - started, 12000);
+  const std::string said = ReadUntil(err[0], "", 1000);
   close(err[0]);
+  const std::string message = "Runtime error 33: Lock violation (QUORVEL.LOG)";
+  for (const std::string& line :
+       {std::string("\u25A0 Waiting for another program to unlock QUORVEL.LOG..."), message})
+    EXPECT_NE(said.find(line), std::string::npos) << said;
+  if (journal_held_too) {
+    EXPECT_NE(said.find("the journal 'journal.csv' cannot be written"), std::string::npos) << said;
+    EXPECT_EQ(dir_.Read("journal.csv"), "");
+  } else {
+    const std::string journal = dir_.Read("journal.csv");
+    EXPECT_NE(journal.find(",error,," + message + "\r\n"), std::string::npos) << journal;
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Bound, StressLockE2E, ::testing::Bool(), [](const auto& info) {
+  return info.param ? "TheJournalHeldToo" : "TheJournalFree";
+});
 
 // The journal's lock, held by another program after the run: a signal ends
 // the wait at once; otherwise the row is given up after the bound, and the
