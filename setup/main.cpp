@@ -1,5 +1,6 @@
 // rodaz: the setup wizard. Takes no parameters, but for --help and
 // --version.
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "launch/host_parts.h"
 #include "launch/printed_text.h"
 #include "platform/dos/program_end.h"
+#include "platform/host/signals.h"
 #include "platform/host/standard_descriptors.h"
 #include "setup/wizard.h"
 
@@ -22,7 +24,9 @@ constexpr const char* kUsage =
     "  --version    the name, version and licence\n"
     "\n"
     "Exit codes: 0 the file was written; 1 no terminal or a bad option; 2-5 and\n"
-    "100-106 a file error, by its DOS error number; 255 Ctrl-Break.\n";
+    "100-106 a file error, by its DOS error number (5: a folder, device, FIFO,\n"
+    "read-only file or another user's link in a shared folder as the name);\n"
+    "129 SIGHUP and 143 SIGTERM before the file was written; 255 Ctrl-Break.\n";
 
 }  // namespace
 
@@ -43,5 +47,10 @@ int main(int argc, char** argv) {
     std::fputs("rodaz: the wizard needs a terminal to ask its questions.\n", stderr);
     return 1;
   }
-  return platform::RunProgram([] { setup::RunWizard(); });
+  const int exit_code = platform::RunProgram([] { setup::RunWizard(); });
+  // SIGTERM or SIGHUP before the file was written: nothing was saved, and
+  // the exit code says so as a shell's would.
+  if (exit_code == 0 && !setup::WizardSaved() && platform::EndSignalled())
+    return 128 + (platform::HangUpSignalled() ? SIGHUP : SIGTERM);
+  return exit_code;
 }

@@ -182,6 +182,8 @@ void Thanks(const std::string& file_name) {
   console.WriteLine("Try it with: quorvel " + path + " --check");
 }
 
+bool saved = false;
+
 }  // namespace
 
 void RunWizard() {
@@ -192,7 +194,12 @@ void RunWizard() {
   // Written and in its place before the screen says so: a hang-up or a
   // Ctrl-C at the last screen loses nothing.
   file.Close();
+  saved = true;
   Thanks(file_name);
+}
+
+bool WizardSaved() {
+  return saved;
 }
 
 }  // namespace setup

@@ -190,13 +190,21 @@ int TextWriter::Create(std::string_view dos_name) {
 }
 
 int TextWriter::CreateReplacing(std::string_view dos_name) {
-  // A link keeps pointing where it did: the file it names is replaced.
-  const std::string path = FollowLinks(MapDosName(dos_name));
+  // A link keeps pointing where it did: the file it names is replaced; but
+  // one that another user left in a shared folder is not followed.
+  bool refused_link = false;
+  const std::string path = FollowLinks(MapDosName(dos_name), &refused_link);
   if (path.empty()) return kFileNotFound;
-  if (IsDirectory(path)) return kAccessDenied;  // as creating over a folder fails on DOS
+  if (refused_link) return kAccessDenied;
+  // Only a regular file that may be written is replaced, as creating over
+  // a folder or a read-only file fails on DOS: a device, FIFO or socket
+  // keeps its place.
+  const ReplacedFile replaced = LookAtFileToReplace(path);
+  if (replaced.exists && (!replaced.regular || !replaced.writable)) return kAccessDenied;
   UniqueFd file;
   std::string temp_path;
-  if (int error = CreateFileBeside(path, temp_path, file)) return DosErrorFromErrno(error, false);
+  if (int error = CreateFileBeside(path, replaced, temp_path, file))
+    return DosErrorFromErrno(error, false);
   Start(std::move(file), dos_name);
   temp_path_ = temp_path;
   final_path_ = path;
@@ -249,13 +257,22 @@ void TextWriter::Close() {
   if (!fd_.valid()) return;
   Flush();
   fd_ = BorrowedFd();
+  // A file that replaces another is on the disk before it takes the old
+  // one's place, and its new name is on the disk before Close returns.
+  const bool replacing = !temp_path_.empty();
+  if (replacing && SyncFile(owned_.borrow()) != 0) {
+    owned_.reset();
+    RemoveFile(std::exchange(temp_path_, {}));
+    FailUncheckedFileError(kDiskWriteError, name_);
+  }
   if (CloseFile(owned_) != 0) FailUncheckedFileError(kDiskWriteError, name_);
-  if (!temp_path_.empty()) {
+  if (replacing) {
     const std::string temp = std::exchange(temp_path_, {});
     if (int error = ReplaceFile(temp, final_path_)) {
       RemoveFile(temp);
       FailUncheckedFileError(DosErrorFromErrno(error, true), name_);
     }
+    if (SyncFolderOf(final_path_) != 0) FailUncheckedFileError(kDiskWriteError, name_);
   }
 }
 

@@ -150,24 +150,72 @@ int CloseFile(UniqueFd& file) {
   return file.reset();
 }
 
-int CreateFileBeside(const std::string& path, std::string& temp_path, UniqueFd& file) {
+ReplacedFile LookAtFileToReplace(const std::string& path) {
+  ReplacedFile file;
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return file;
+  file.exists = true;
+  file.regular = S_ISREG(info.st_mode);
+  file.writable = (info.st_mode & S_IWUSR) != 0 && ::access(path.c_str(), W_OK) == 0;
+  file.mode = info.st_mode & 07777;
+  file.owner = info.st_uid;
+  file.group = info.st_gid;
+  return file;
+}
+
+int CreateFileBeside(const std::string& path, const ReplacedFile& replaced, std::string& temp_path,
+                     UniqueFd& file) {
   std::string name = path + ".XXXXXX";
   const int fd = mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) return errno;
   file.reset(fd);
   temp_path = name;
-  // The permissions a file created in place would have had.
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
+  if (replaced.exists) {
+    // The owner first (changing it clears the set-id bits), then the mode.
+    if (fchown(fd, replaced.owner, replaced.group) != 0) {
+      [[maybe_unused]] const int group_only = fchown(fd, static_cast<uid_t>(-1), replaced.group);
+    }
+    fchmod(fd, replaced.mode);
+  } else {
+    // The permissions a file created in place would have had.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+  }
   return 0;
 }
 
-std::string FollowLinks(const std::string& path) {
+namespace {
+
+// The folder part of path, "." when it has none.
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// True when the kernel's rule for links in shared folders lets this user
+// follow the link: outside a sticky folder that anyone may write, or owned
+// by the user or by the folder's owner.
+bool MayFollowLink(const std::string& link, const struct stat& link_info) {
+  struct stat folder {};
+  if (::stat(FolderOf(link).c_str(), &folder) != 0) return false;
+  const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+  return !shared || link_info.st_uid == geteuid() || link_info.st_uid == folder.st_uid;
+}
+
+}  // namespace
+
+std::string FollowLinks(const std::string& path, bool* refused) {
+  if (refused) *refused = false;
   std::string current = path;
   for (int hops = 0; hops < 40; ++hops) {  // as the kernel's own limit on a loop of links
     struct stat info {};
     if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+    if (refused && !MayFollowLink(current, info)) {
+      *refused = true;
+      return current;
+    }
     char target[PATH_MAX];
     const ssize_t n = readlink(current.c_str(), target, sizeof target - 1);
     if (n <= 0) return current;
@@ -192,6 +240,16 @@ bool IsRegularFileAt(const std::string& path) {
 
 int ReplaceFile(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int SyncFile(BorrowedFd fd) {
+  return ::fsync(fd.get()) == 0 ? 0 : errno;
+}
+
+int SyncFolderOf(const std::string& path) {
+  const UniqueFd folder(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.valid()) return errno;
+  return ::fsync(folder.get()) == 0 ? 0 : errno;
 }
 
 void RemoveFile(const std::string& path) {

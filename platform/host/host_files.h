@@ -48,17 +48,38 @@ int TruncateFile(BorrowedFd fd, std::int64_t size);
 // Closes the file; the errno of a close that failed (data not written).
 int CloseFile(UniqueFd& file);
 
+// What a file about to be replaced is, through links.
+struct ReplacedFile {
+  bool exists = false;
+  bool regular = false;   // a regular file (not a folder, device, FIFO, socket)
+  bool writable = false;  // the runner may write it, and its owner's write bit is set
+  unsigned mode = 0;      // its permission bits
+  unsigned owner = 0, group = 0;
+};
+ReplacedFile LookAtFileToReplace(const std::string& path);
+
 // A new, empty file in the folder of path, under a name of its own (set in
-// temp_path), for a file that replaces path only once it is whole.
-int CreateFileBeside(const std::string& path, std::string& temp_path, UniqueFd& file);
+// temp_path), for a file that replaces path only once it is whole. It gets
+// the mode of the file it replaces and, where the runner may set them, its
+// owner and group; a file that replaces none gets what a new file would.
+int CreateFileBeside(const std::string& path, const ReplacedFile& replaced, std::string& temp_path,
+                     UniqueFd& file);
 // The file that path names through every symbolic link on the way (also
-// when the last one dangles), or path itself when it is no link.
-std::string FollowLinks(const std::string& path);
+// when the last one dangles), or path itself when it is no link. With
+// refused set, a link that the kernel's rule for shared folders would not
+// follow for this user (in a sticky folder that anyone may write, owned by
+// neither the user nor the folder's owner) is not followed: *refused is
+// then true and the link itself is returned.
+std::string FollowLinks(const std::string& path, bool* refused = nullptr);
 // True when path is a directory, or a regular file (through links).
 bool IsDirectory(const std::string& path);
 bool IsRegularFileAt(const std::string& path);
 // Puts from in the place of to, at once; 0 or the errno.
 int ReplaceFile(const std::string& from, const std::string& to);
+// Makes what was written to the file, or the names in path's folder,
+// last through a crash; 0 or the errno.
+int SyncFile(BorrowedFd fd);
+int SyncFolderOf(const std::string& path);
 void RemoveFile(const std::string& path);
 
 // An advisory lock on the whole file, so the programs of several nodes take

@@ -1,9 +1,16 @@
 // The setup wizard run by a sysop in a terminal, screen by screen, and the
 // file it writes read back by the door.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 
 #include "e2e/pty_terminal.h"
 #include "support/run_program.h"
@@ -184,7 +191,9 @@ TEST_F(RodazE2E, AnInterruptedRunLeavesTheOldFileOrTheNewOneWhole) {
       } else {
         terminal.Send("\x03");
       }
-      EXPECT_NE(terminal.WaitExit(), -1);
+      // Ctrl-C is Ctrl-Break; a signal before the file is saved says so.
+      const int exit_code = signal_number == 0 ? 255 : answered == 6 ? 0 : 128 + signal_number;
+      EXPECT_EQ(terminal.WaitExit(), exit_code);
       EXPECT_EQ(dir_.Read("door.cfg"), answered == 6 ? new_file : "an old file that is kept");
       std::size_t files = 0;
       for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir_.path()))
@@ -214,6 +223,97 @@ TEST_F(RodazE2E, AFolderIsRefusedAtOnceAndALinkIsKept) {
             0);
   EXPECT_TRUE(std::filesystem::is_symlink(dir_.Path("door.cfg")));
   EXPECT_EQ(dir_.Read("configs/real.cfg"), "GAP\r\np\r\nb\r\ns\r\n0\r\nd\r\nn\r\n");
+}
+
+// Only a regular file that the sysop may write is replaced: anything else
+// named as the output, directly or through a link, stops the wizard with
+// error 5 and stays as it was. A link that another user left in a shared
+// sticky folder is not followed, as the kernel would not follow it either.
+TEST_F(RodazE2E, OnlyAWritableRegularFileIsReplaced) {
+  const bool root = geteuid() == 0;
+  struct Case {
+    const char* name;
+    bool needs_root;
+    std::function<void()> plant;  // makes dir_/out.cfg
+    std::function<bool()> kept;   // true when what was there is unchanged
+  };
+  const std::string out = dir_.Path("out.cfg");
+  const auto is_fifo = [this] { return std::filesystem::is_fifo(dir_.Path("fifo")); };
+  const Case cases[] = {
+      {"a FIFO", false, [&] { mkfifo(out.c_str(), 0644); },
+       [&] { return std::filesystem::is_fifo(out); }},
+      {"a link to a FIFO", false,
+       [&] {
+         mkfifo(dir_.Path("fifo").c_str(), 0644);
+         symlink("fifo", out.c_str());
+       },
+       is_fifo},
+      {"a socket", false,
+       [&] {
+         const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         std::snprintf(address.sun_path, sizeof address.sun_path, "%s", out.c_str());
+         bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+         close(s);
+       },
+       [&] { return std::filesystem::is_socket(out); }},
+      {"a device", true, [&] { mknod(out.c_str(), S_IFCHR | 0666, makedev(1, 3)); },
+       [&] { return std::filesystem::is_character_file(out); }},
+      {"a read-only file", false,
+       [&] {
+         dir_.Write("out.cfg", "kept");
+         chmod(out.c_str(), 0444);
+       },
+       [&] { return dir_.Read("out.cfg") == "kept"; }},
+      {"another user's link in a shared folder", true,
+       [&] {
+         std::filesystem::create_directory(dir_.Path("shared"));
+         chmod(dir_.Path("shared").c_str(), 01777);
+         dir_.Write("precious", "kept");
+         const std::string link = dir_.Path("shared/out.cfg");
+         symlink(dir_.Path("precious").c_str(), link.c_str());
+         lchown(link.c_str(), 65534, 65534);
+         symlink("shared/out.cfg", out.c_str());
+       },
+       [&] { return dir_.Read("precious") == "kept"; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needs_root && !root) continue;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+      std::filesystem::remove_all(entry.path());
+    c.plant();
+    PtyTerminal terminal;
+    ASSERT_TRUE(StartToTheMenu(terminal, dir_.path(), {RODAZ_BINARY}, "out.cfg"));
+    EXPECT_EQ(terminal.WaitExit(), 5);
+    EXPECT_NE(terminal.ScreenText().find("Runtime error 5"), std::string::npos);
+    EXPECT_TRUE(c.kept());
+  }
+}
+
+// A replaced file keeps its mode, and its owner where the runner may set
+// it; a link in a shared folder that the runner owns is followed.
+TEST_F(RodazE2E, AReplacedFileKeepsItsModeAndOwner) {
+  const bool root = geteuid() == 0;
+  std::filesystem::create_directory(dir_.Path("shared"));
+  chmod(dir_.Path("shared").c_str(), 01777);
+  dir_.Write("real.cfg", "the old setup");
+  chmod(dir_.Path("real.cfg").c_str(), 0640);
+  if (root) chown(dir_.Path("real.cfg").c_str(), 65534, 65534);
+  symlink(dir_.Path("real.cfg").c_str(), dir_.Path("shared/door.cfg").c_str());
+  PtyTerminal terminal;
+  ASSERT_EQ(RunWith(terminal, dir_.path(), {RODAZ_BINARY}, "shared/door.cfg", "7",
+                    {"p", "b", "s", "0", "d", "n"}),
+            0);
+  EXPECT_EQ(dir_.Read("real.cfg"), "GAP\r\np\r\nb\r\ns\r\n0\r\nd\r\nn\r\n");
+  struct stat info {};
+  ASSERT_EQ(stat(dir_.Path("real.cfg").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  if (root) {
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_gid, 65534u);
+  }
 }
 
 TEST(RodazKeysE2E, EachMenuKeyWritesItsWord) {
