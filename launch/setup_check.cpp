@@ -39,7 +39,11 @@ struct Findings {
 // files mean it.
 void CheckTheCaller(Findings& found) {
   const session::DoorSessionRecord& s = session::DoorSession;
-  if (s.UserName.empty()) found.problems.push_back("\xFE ERROR: The drop file names no caller!");
+  if (s.UserName.empty()) {
+    const std::string file =
+        session::DropFileRead.empty() ? "" : " '" + session::DropFileRead + "'";
+    found.problems.push_back("\xFE ERROR: The drop file" + file + " names no caller!");
+  }
   if (s.MinutesAllowed < 1) {  // the session has not begun: all its minutes are left
     found.problems.push_back("\xFE ERROR: The caller has no minutes left (MinutesAllowed=" +
                              std::to_string(s.MinutesAllowed) + ")!");
@@ -49,9 +53,11 @@ void CheckTheCaller(Findings& found) {
 // The disclaimer and disagree files of configuration lines 6 and 7.
 void CheckTheShownFiles(Findings& found) {
   std::string lines[7];
+  bool config_read = false;  // a configuration that is not there names nothing
   {
     platform::TextReader config;
     if (config.Open(platform::ParamStr(1)) == 0) {
+      config_read = true;
       for (std::string& line : lines) line = config.ReadLine();
     }
   }
@@ -66,7 +72,9 @@ void CheckTheShownFiles(Findings& found) {
     const std::string path = file.name.empty() ? "" : HostPath(file.name);
     found.report += std::string(file.field) + "=" + path + "\n";
     platform::TextReader probe;
-    if (file.name.empty()) {
+    if (!config_read) {
+      continue;
+    } else if (file.name.empty()) {
       found.problems.push_back("\xFE ERROR: The configuration names no " + std::string(file.what) +
                                " file (line " + std::to_string(file.line) + ")!");
     } else if (probe.Open(file.name) != 0) {

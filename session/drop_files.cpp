@@ -19,6 +19,7 @@ namespace session {
 int Door32CommHandle = -1;
 bool Door32HandleGiven = false;
 std::string DropFileName;
+std::string DropFileRead;
 
 namespace {
 
@@ -68,6 +69,7 @@ class DropFile {
         open_name_(DropFileName.empty() ? names.open_name : DropFileName.c_str()) {
     if (!FileExists(DoorSession.DropPath + test_name_)) NotFound(test_name_);
     if (file_.Open(DoorSession.DropPath + open_name_) != 0) OpenFailure(open_name_);
+    DropFileRead = platform::MapDosName(DoorSession.DropPath + open_name_);
   }
 
   std::string Text() { return file_.ReadLine(); }
@@ -347,6 +349,7 @@ void ReadPcboardSys() {
   {
     platform::RecordFile file;
     if (file.Open(path + pcboard_sys, sizeof call) != 0) OpenFailure(pcboard_sys);
+    DropFileRead = platform::MapDosName(path + pcboard_sys);
     if (file.Read(0, call) != 0) Fail(kReadingFrom, pcboard_sys, "!");
   }
   const auto record_number = static_cast<std::int16_t>(call[23] | (call[24] << 8));

@@ -16,6 +16,8 @@ extern bool Door32HandleGiven;
 // than the format's own (a --drop that names the file, DORINFO<N>.DEF);
 // empty: the format's own name.
 extern std::string DropFileName;
+// The host path of the drop file that was read, for messages; empty before.
+extern std::string DropFileRead;
 
 // True when the file can be opened for reading (an empty name, a missing or
 // unreadable file: false).

@@ -16,6 +16,7 @@ void ResetSession() {
   Door32CommHandle = -1;
   Door32HandleGiven = false;
   DropFileName.clear();
+  DropFileRead.clear();
 }
 
 }  // namespace session

@@ -29,6 +29,7 @@ const std::map<std::string, std::string> kCoveredBy = {
     {"session::Door32CommHandle", "session::ResetSession"},
     {"session::Door32HandleGiven", "session::ResetSession"},
     {"session::DropFileName[abi:cxx11]", "session::ResetSession"},
+    {"session::DropFileRead[abi:cxx11]", "session::ResetSession"},
     {"session::(anonymous namespace)::noted", "session::ResetSession"},
     {"session::(anonymous namespace)::answer", "session::ResetSession"},
     {"session::(anonymous namespace)::startup_error", "session::ResetSession"},

@@ -187,7 +187,7 @@ TEST(DoorStartupE2E, CheckFindsEveryMistake) {
   auto drop_file = [](std::string content) {
     return [content](TempDir& d) { d.Write("node1/DOOR.SYS", content); };
   };
-  const std::vector<std::string> no_caller = {"The drop file names no caller!",
+  const std::vector<std::string> no_caller = {"The drop file 'node1/DOOR.SYS' names no caller!",
                                               "The caller has no minutes left (MinutesAllowed=0)!"};
   const Case cases[] = {
       {"a good setup", [](TempDir&) {}, {}, {}, 0},

@@ -97,4 +97,14 @@ TEST(DropFileCheckE2E, AMissingDropFileIsReportedWithTheHostPathTried) {
             "\u25A0 ERROR: The configuration names no disagree file (line 7)!\n");
 }
 
+// A configuration that is not there is the one mistake reported: the lines
+// it would have held are not missing lines of their own.
+TEST(DropFileCheckE2E, AMissingConfigurationIsTheOneMistake) {
+  testing_support::TempDir dir;
+  testing_support::ProgramResult result = testing_support::RunProgramWithInput(
+      {QUORVEL_BINARY, "nothing.cfg", "--check"}, dir.path(), "");
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.err, "\a\a\u25A0 ERROR: Unable to open file 'nothing.cfg'!\n");
+}
+
 }  // namespace
