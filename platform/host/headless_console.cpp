@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
+#include <utility>
 
 #include "platform/pc/cp437.h"
 
@@ -65,7 +67,7 @@ void HeadlessConsoleDevice::Stream(std::uint8_t byte) {
 }
 
 void HeadlessConsoleDevice::FlushText() {
-  if (!text_.empty()) WriteText(text_);
+  if (!text_.empty()) WriteText(std::move(text_));
   text_.clear();
 }
 
@@ -84,8 +86,12 @@ void HeadlessConsoleDevice::Message(std::string_view line) {
   WriteText(text);
 }
 
-void HeadlessConsoleDevice::WriteText(const std::string& text) {
+void HeadlessConsoleDevice::WriteText(std::string text) {
   if (silent_) return;
+  // The bells are for a sysop at a terminal; a log file or the system
+  // journal gets the plain line.
+  if (text.find('\a') != std::string::npos && isatty(kStandardError.get()) != 1)
+    std::erase(text, '\a');
   // Standard error may be a pipe nobody reads: what does not fit now is
   // dropped rather than hold the door.
   pollfd p{kStandardError.get(), POLLOUT, 0};

@@ -36,7 +36,7 @@ class HeadlessConsoleDevice : public ConsoleDevice {
 
  private:
   void FlushText();
-  void WriteText(const std::string& text);
+  void WriteText(std::string text);
 
   BorrowedFd key_fd_;
   bool line_console_;

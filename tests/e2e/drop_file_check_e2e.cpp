@@ -1,6 +1,9 @@
 // `quorvel CONFIG --check` on the bundled example of each drop-file format:
 // what a sysop sees when checking a setup.
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -92,7 +95,7 @@ TEST(DropFileCheckE2E, AMissingDropFileIsReportedWithTheHostPathTried) {
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.out, "DisclaimerFile=\nDisagreeFile=\nLogFile=" + dir.path() + "/QUORVEL.LOG\n");
   EXPECT_EQ(result.err,
-            "\a\a\u25A0 ERROR: /Nowhere/node1/door.sys not found!\n"
+            "\u25A0 ERROR: /Nowhere/node1/door.sys not found!\n"
             "\u25A0 ERROR: The configuration names no disclaimer file (line 6)!\n"
             "\u25A0 ERROR: The configuration names no disagree file (line 7)!\n");
 }
@@ -104,7 +107,29 @@ TEST(DropFileCheckE2E, AMissingConfigurationIsTheOneMistake) {
   testing_support::ProgramResult result = testing_support::RunProgramWithInput(
       {QUORVEL_BINARY, "nothing.cfg", "--check"}, dir.path(), "");
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.err, "\a\a\u25A0 ERROR: Unable to open file 'nothing.cfg'!\n");
+  EXPECT_EQ(result.err, "\u25A0 ERROR: Unable to open file 'nothing.cfg'!\n");
+}
+
+// The two bells of a start-up message ring on a terminal only: a file or
+// the system journal gets the plain line.
+TEST(DropFileCheckE2E, TheBellsRingOnATerminalOnly) {
+  testing_support::TempDir dir;
+  int master = -1;
+  winsize size{25, 80, 0, 0};
+  const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  if (pid == 0) {
+    if (chdir(dir.path().c_str()) != 0) _exit(126);
+    execl(QUORVEL_BINARY, QUORVEL_BINARY, "nothing.cfg", "--local=none",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string said;
+  char buffer[512];
+  for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;)
+    said.append(buffer, static_cast<std::size_t>(n));
+  waitpid(pid, nullptr, 0);
+  close(master);
+  EXPECT_EQ(said.rfind("\a\a\u25A0 ERROR: Unable to open file 'nothing.cfg'!", 0), 0u) << said;
 }
 
 }  // namespace
