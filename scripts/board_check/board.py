@@ -180,5 +180,45 @@ class Board:
                     origin = candidate
                     break
         os.makedirs(os.path.dirname(target), exist_ok=True)
-        run(["git", "clone", "-q", origin, target])
+        run(["git", "clone", "-q", "--no-checkout", origin, target])
+        _check_out_what_is_there(target)
         return target
+
+
+def _check_out_what_is_there(tree):
+    """Writes HEAD's files into the work tree of a fresh clone. A mirror may
+    lack some large blobs (git's own checkout then fails as a whole): those
+    are left out and named, and a build that needs one says so itself."""
+    listing = subprocess.run(["git", "-C", tree, "ls-tree", "-r", "-z", "HEAD"], check=True,
+                             capture_output=True).stdout.split(b"\0")
+    reader = subprocess.Popen(["git", "-C", tree, "cat-file", "--batch"], stdin=subprocess.PIPE,
+                              stdout=subprocess.PIPE)
+    missing = []
+    for entry in filter(None, listing):
+        meta, path = entry.split(b"\t", 1)
+        mode, kind, sha = meta.split()
+        if kind != b"blob":
+            continue
+        reader.stdin.write(sha + b"\n")
+        reader.stdin.flush()
+        header = reader.stdout.readline().split()
+        if len(header) < 3 or header[1] == b"missing":
+            missing.append(path.decode(errors="replace"))
+            continue
+        data = reader.stdout.read(int(header[2]))
+        reader.stdout.read(1)
+        out = os.path.join(tree, path.decode(errors="surrogateescape"))
+        os.makedirs(os.path.dirname(out), exist_ok=True)
+        if mode == b"120000":
+            os.symlink(data.decode(errors="surrogateescape"), out)
+            continue
+        with open(out, "wb") as f:
+            f.write(data)
+        os.chmod(out, 0o755 if mode == b"100755" else 0o644)
+    reader.stdin.close()
+    reader.wait()
+    # The index as the files are, so that git sees a clean tree.
+    subprocess.run(["git", "-C", tree, "reset", "-q"], capture_output=True)
+    if missing:
+        print("%s: the mirror lacks %d file(s), left out: %s" %
+              (os.path.basename(tree), len(missing), ", ".join(missing[:5])), flush=True)
