@@ -250,7 +250,8 @@ Options:
   --local=tty|none  the sysop's console: the terminal, or none (messages go to
                     standard error)
   --utf8            the caller's terminal is UTF-8
-  --drop=DIR        the drop-file folder, in place of the configuration's line 2
+  --drop=DIR|FILE   the drop-file folder, in place of the configuration's line
+                    2, or the drop file itself under the board's name for it
   --node=N          the node number, for drop files that carry none
   --log=PATH        where the answer log goes (default QUORVEL.LOG here)
   --journal=PATH    a CSV line for every run: when, who, and how it ended
@@ -263,7 +264,8 @@ Exit codes:
   0    the door ran (an answer, F9, a hang-up, a watchdog)
   1    the door could not start (an option, the configuration, the drop file,
        the IRQ, the caller's link)
-  2-5, 100-106  a file error, by its DOS error number
+  2-5, 33, 100-106  a file error, by its DOS error number (33: the log
+       stayed locked by another program for ten seconds)
   255  the sysop's Ctrl-Break
 
 The sysop guide, docs/sysop-guide.md (installed in share/doc/quorvel), has

@@ -146,6 +146,7 @@ int RunDoor(const launch::CommandLine& command_line) {
     door::DoorResult result;
     result.startup_error = command_line.error;
     result.exit_code = platform::RunProgram([&] { session::StartupError(result.startup_error); });
+    if (!quiet) std::fputs("Try 'quorvel --help' for more information.\n", stderr);
     if (!options.journal.empty() && !options.check)
       WriteJournal(options.journal, start, 0, result, quiet);
     return result.exit_code;

@@ -90,7 +90,10 @@ TEST(DoorStartupE2E, HelpVersionAndBadOptions) {
        1,
        "",
        "\u25A0 ERROR: Option --telnet takes no value!"},
-      {{QUORVEL_BINARY, "door.cfg", "--colour"}, 1, "", "\u25A0 ERROR: Unknown option '--colour'!"},
+      {{QUORVEL_BINARY, "door.cfg", "--colour"},
+       1,
+       "",
+       "\u25A0 ERROR: Unknown option '--colour'!\nTry 'quorvel --help' for more information.\n"},
       {{QUORVEL_BINARY, "door.cfg", "-x"}, 1, "", "\u25A0 ERROR: Unknown option '-x'!"},
       {{QUORVEL_BINARY, "--", "--help"}, 1, "", "\u25A0 ERROR: Unable to open file '--help'!"},
       // A journal that is the log would put CSV rows into QUORVEL.LOG.
