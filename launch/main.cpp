@@ -14,11 +14,13 @@
 #include "launch/setup_check.h"
 #include "platform/dos/break_check.h"
 #include "platform/dos/command_line.h"
+#include "platform/dos/console.h"
 #include "platform/dos/program_end.h"
 #include "platform/host/caller_descriptor.h"
 #include "platform/host/host_clock.h"
 #include "platform/host/signals.h"
 #include "platform/host/standard_descriptors.h"
+#include "platform/host/sysop_display.h"
 #include "platform/host/terminal_identity.h"
 #include "platform/pc/virtual_pc.h"
 #include "session/door_session.h"
@@ -130,6 +132,11 @@ int RunDoor(const launch::CommandLine& command_line) {
   launch::InstallHostParts();
   platform::SetCommandLine(command_line.parameters);
 
+  // The sysop's display is loaded and checked before the console and the
+  // caller's link: nothing wrong with it can end a call, and it is said.
+  const bool display_wanted = options.local != HostOptions::Local::kNone &&
+                              !launch::CommandLineCallerIsOnTheTerminal(options);
+  const std::string display_problem = display_wanted ? platform::PrepareSysopDisplay() : "";
   HostConsole console(FirstConsoleKind(command_line));
   // A caller whom --com puts on the door's own terminal, or on its standard
   // error (inetd), hears no sysop message from the start: a start-up error
@@ -151,6 +158,9 @@ int RunDoor(const launch::CommandLine& command_line) {
       WriteJournal(options.journal, start, 0, result, quiet);
     return result.exit_code;
   }
+
+  if (!display_problem.empty() && !options.check)  // --check lists it with the rest
+    platform::TheConsole().WriteMessage("\xFE ERROR: " + display_problem);
 
   HostPortWiring wiring(options, console, quiet);
   door::DoorOptions door_options;

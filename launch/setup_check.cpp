@@ -12,6 +12,7 @@
 #include "platform/dos/dos_services.h"
 #include "platform/dos/text_file.h"
 #include "platform/host/host_files.h"
+#include "platform/host/sysop_display.h"
 #include "platform/host/write_all.h"
 #include "session/door_session.h"
 #include "session/drop_files.h"
@@ -98,6 +99,10 @@ void CheckTheRest(const HostOptions& options, Findings& found) {
                                                       : platform::CanAppendOrCreate(journal);
     if (!usable)
       found.problems.push_back("\xFE ERROR: Unable to append to the journal '" + journal + "'!");
+  }
+  if (options.local != HostOptions::Local::kNone) {
+    if (const std::string problem = platform::PrepareSysopDisplay(); !problem.empty())
+      found.problems.push_back("\xFE ERROR: " + problem);
   }
   if (platform::ParamCount() >= 2) {
     const std::string second = platform::ParamStr(2);

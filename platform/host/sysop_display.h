@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/pc/console_device.h"
 
@@ -22,6 +23,16 @@ class SysopDisplay : public ConsoleDevice {
   // Leaves the terminal, printing the text screen so it stays readable.
   virtual void Close(const ScreenMemory& screen) = 0;
 };
+
+// The interface number that the display module and the program share; a
+// module of another number is not used.
+inline constexpr int kSysopDisplayAbi = 1;
+
+// Makes the display ready before anything else is opened (a build that has
+// it as a module loads and checks the module here, once): "" when it is
+// ready or there is no terminal to show it on, else what is wrong, naming
+// the module's path.
+std::string PrepareSysopDisplay();
 
 // Opens /dev/tty as the sysop's display; nullptr when there is no usable
 // terminal (or the display cannot be loaded). Ctrl-C there raises the

@@ -5,6 +5,10 @@
 
 namespace platform {
 
+std::string PrepareSysopDisplay() {
+  return "";  // linked in: always there
+}
+
 std::unique_ptr<SysopDisplay> OpenSysopDisplay() {
   return NcursesDisplay::Open(RaiseBreak);
 }
