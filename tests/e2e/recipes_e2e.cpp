@@ -4,15 +4,19 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "e2e/pty_terminal.h"
 #include "support/remote_door.h"
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -216,6 +220,73 @@ TEST_F(RecipesE2E, SocketActivationWithOneDoorForEachCaller) {
   }
   EXPECT_NE(Log().find("Jane Caller calling from Springfield has agreed"), std::string::npos)
       << Log();
+}
+
+// The example unit as systemd reads it: valid, and sandboxed so that a
+// door that reads a stranger's bytes reaches nothing else (an exposure of
+// at most 2.0 in systemd's own rating).
+TEST_F(RecipesE2E, TheServiceUnitIsValidAndSandboxed) {
+  const char* analyze = "/usr/bin/systemd-analyze";
+  if (access(analyze, X_OK) != 0) GTEST_SKIP() << "no systemd-analyze on this machine";
+  for (const char* name : {"quorvel.socket", "quorvel@.service"}) {
+    std::ifstream in(std::string(EXAMPLES_DIR) + "/systemd/" + name);
+    std::string unit((std::istreambuf_iterator<char>(in)), {});
+    for (std::size_t at; (at = unit.find("/usr/bin/quorvel")) != std::string::npos;)
+      unit.replace(at, 16, QUORVEL_BINARY);
+    dir_.Write(std::string("units/") + name, unit);
+  }
+  const std::string service = dir_.Path("units/quorvel@.service");
+  const auto verify = testing_support::RunProgramWithInput(
+      {analyze, "verify", dir_.Path("units/quorvel.socket"), service}, dir_.path(), "");
+  EXPECT_EQ(verify.exit_code, 0) << verify.out << verify.err;
+  EXPECT_EQ(verify.out + verify.err, "");
+  const auto security = testing_support::RunProgramWithInput(
+      {analyze, "security", "--offline=true", service}, dir_.path(), "");
+  const std::size_t at = security.out.find("Overall exposure level for");
+  ASSERT_NE(at, std::string::npos) << security.out << security.err;
+  const double exposure = std::stod(security.out.substr(security.out.find(": ", at) + 2));
+  EXPECT_LE(exposure, 2.0) << security.out;
+}
+
+// The example inetd line under Debian's own inetd, on a loopback port, as
+// this user and with this test's folders for the door's and the log's: the
+// caller agrees and the record is in the log the line names.
+TEST_F(RecipesE2E, TheInetdLineUnderARealInetd) {
+  const char* inetd = "/usr/sbin/inetd";
+  if (access(inetd, X_OK) != 0) GTEST_SKIP() << "no inetd on this machine";
+  Config("GAP", "drop");
+  dir_.Write("drop/DOOR.SYS", testing_support::kRemoteDoorSys);
+  std::filesystem::create_directories(dir_.Path("log"));
+  sockaddr_in address;
+  close(BoundLoopbackSocket(&address));
+  std::ifstream in(std::string(EXAMPLES_DIR) + "/inetd.conf");
+  std::string line;
+  while (std::getline(in, line) && (line.empty() || line[0] == '#')) {
+  }
+  const auto replace = [&line](const std::string& from, const std::string& to) {
+    const std::size_t at = line.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    line.replace(at, from.size(), to);
+  };
+  replace("2323 ", "127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + " ");
+  replace(" quorvel /usr/bin/quorvel ",
+          std::string(" ") + getpwuid(geteuid())->pw_name + " " + QUORVEL_BINARY + " ");
+  replace("/srv/bbs/quorvel/", dir_.path() + "/");  // the configuration
+  replace("/srv/bbs/quorvel/", dir_.path() + "/");  // the drop folder
+  replace("/var/log/quorvel/", dir_.Path("log") + "/");
+  dir_.Write("inetd.conf", line + "\n");
+  RemoteDoor server({"-d", dir_.Path("inetd.conf")}, dir_.path(), {}, nullptr, inetd);
+  const int caller = ConnectWithin(address, 5000);
+  ASSERT_GE(caller, 0);
+  ReadUntil(caller, kField, 5000);
+  Send(caller, "\xFF\xFD\x01\xFF\xFB\x03YES\r\n");
+  EXPECT_NE(ReadUntil(caller, "Thank you", 5000).find("Thank you"), std::string::npos);
+  close(caller);
+  std::string log;
+  for (long deadline = NowMs() + 5000;
+       NowMs() < deadline && log.find("has agreed") == std::string::npos; usleep(20000))
+    log = dir_.Read("log/QUORVEL.LOG");
+  EXPECT_NE(log.find("Jane Caller calling from Springfield has agreed"), std::string::npos) << log;
 }
 
 // inetd gives the connection as descriptors 0 to 2: a start-up error (here
