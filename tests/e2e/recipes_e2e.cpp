@@ -254,7 +254,10 @@ TEST_F(RecipesE2E, TheServiceUnitIsValidAndSandboxed) {
 TEST_F(RecipesE2E, TheInetdLineUnderARealInetd) {
   const char* inetd = "/usr/sbin/inetd";
   if (access(inetd, X_OK) != 0) GTEST_SKIP() << "no inetd on this machine";
-  Config("GAP", "drop");
+  // inetd starts the door in /: the configuration names its files in full.
+  dir_.Write("door.cfg", "GAP\r\n" + dir_.Path("drop") + "\r\nBBS\r\nSysop\r\n0\r\n" +
+                             dir_.Path("DISCLAIM.TXT") + "\r\n" + dir_.Path("DISAGREE.TXT") +
+                             "\r\n");
   dir_.Write("drop/DOOR.SYS", testing_support::kRemoteDoorSys);
   std::filesystem::create_directories(dir_.Path("log"));
   sockaddr_in address;
@@ -275,7 +278,7 @@ TEST_F(RecipesE2E, TheInetdLineUnderARealInetd) {
   replace("/srv/bbs/quorvel/", dir_.path() + "/");  // the drop folder
   replace("/var/log/quorvel/", dir_.Path("log") + "/");
   dir_.Write("inetd.conf", line + "\n");
-  RemoteDoor server({"-d", dir_.Path("inetd.conf")}, dir_.path(), {}, nullptr, inetd);
+  RemoteDoor server({"-d", dir_.Path("inetd.conf")}, "/", {}, nullptr, inetd);
   const int caller = ConnectWithin(address, 5000);
   ASSERT_GE(caller, 0);
   ReadUntil(caller, kField, 5000);
