@@ -185,14 +185,15 @@ class Board:
         return target
 
 
-def _check_out_what_is_there(tree):
-    """Writes HEAD's files into the work tree of a fresh clone. A mirror may
-    lack some large blobs (git's own checkout then fails as a whole): those
-    are left out and named, and a build that needs one says so itself."""
-    listing = subprocess.run(["git", "-C", tree, "ls-tree", "-r", "-z", "HEAD"], check=True,
-                             capture_output=True).stdout.split(b"\0")
-    reader = subprocess.Popen(["git", "-C", tree, "cat-file", "--batch"], stdin=subprocess.PIPE,
-                              stdout=subprocess.PIPE)
+
+def export_commit(repository, commit, dest):
+    """Writes a commit's files into dest. A mirror may lack some large blobs
+    (git's checkout and archive then fail as a whole): those are left out
+    and named, and a build that needs one says so itself."""
+    listing = subprocess.run(["git", "-C", repository, "ls-tree", "-r", "-z", commit],
+                             check=True, capture_output=True).stdout.split(b"\0")
+    reader = subprocess.Popen(["git", "-C", repository, "cat-file", "--batch"],
+                              stdin=subprocess.PIPE, stdout=subprocess.PIPE)
     missing = []
     for entry in filter(None, listing):
         meta, path = entry.split(b"\t", 1)
@@ -207,7 +208,7 @@ def _check_out_what_is_there(tree):
             continue
         data = reader.stdout.read(int(header[2]))
         reader.stdout.read(1)
-        out = os.path.join(tree, path.decode(errors="surrogateescape"))
+        out = os.path.join(dest, path.decode(errors="surrogateescape"))
         os.makedirs(os.path.dirname(out), exist_ok=True)
         if mode == b"120000":
             os.symlink(data.decode(errors="surrogateescape"), out)
@@ -217,8 +218,14 @@ def _check_out_what_is_there(tree):
         os.chmod(out, 0o755 if mode == b"100755" else 0o644)
     reader.stdin.close()
     reader.wait()
-    # The index as the files are, so that git sees a clean tree.
-    subprocess.run(["git", "-C", tree, "reset", "-q"], capture_output=True)
     if missing:
         print("%s: the mirror lacks %d file(s), left out: %s" %
-              (os.path.basename(tree), len(missing), ", ".join(missing[:5])), flush=True)
+              (os.path.basename(repository.rstrip("/")), len(missing), ", ".join(missing[:5])),
+              flush=True)
+
+
+def _check_out_what_is_there(tree):
+    """HEAD's files in the work tree of a fresh clone made without them."""
+    export_commit(tree, "HEAD", tree)
+    # The index as the files are, so that git sees a clean tree.
+    subprocess.run(["git", "-C", tree, "reset", "-q"], capture_output=True)

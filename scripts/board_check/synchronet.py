@@ -4,7 +4,7 @@ import os
 import re
 import subprocess
 
-from board_check.board import Board, install_packages, run
+from board_check.board import Board, export_commit, install_packages, run
 from board_check.caller import Caller
 
 PACKAGES = ["build-essential", "git", "libarchive-dev", "libncurses-dev", "pkgconf", "unzip", "zip",
@@ -128,14 +128,15 @@ class Synchronet(Board):
             # The libraries the build unpacks, made from their own repositories.
             cryptlib = self.checkout("cryptlib", "cryptlib")
             export = os.path.join(self.home, "cryptlib-export")
-            run("rm -rf '{0}' && mkdir -p '{0}' && git -C '{1}' archive {2} | tar -x -C '{0}' && "
-                "rm -f '{3}/cryptlib.zip' && cd '{0}' && zip -qr '{3}/cryptlib.zip' ."
-                .format(export, cryptlib, CRYPTLIB, dist), log=log)
+            run(["rm", "-rf", export])
+            export_commit(cryptlib, CRYPTLIB, export)
+            run("rm -f '{1}/cryptlib.zip' && cd '{0}' && zip -qr '{1}/cryptlib.zip' ."
+                .format(export, dist), log=log)
             mozjs = self.checkout("jiusi250", "mozjs-18.5")
             export = os.path.join(self.home, "mozjs-export")
-            run("rm -rf '{0}' && mkdir -p '{0}/js-1.8.5' && git -C '{1}' archive {2} | "
-                "tar -x -C '{0}/js-1.8.5' && cd '{0}' && tar -czf '{3}/libmozjs.tgz' js-1.8.5"
-                .format(export, mozjs, MOZJS, dist), log=log)
+            run(["rm", "-rf", export])
+            export_commit(mozjs, MOZJS, os.path.join(export, "js-1.8.5"))
+            run("cd '{0}' && tar -czf '{1}/libmozjs.tgz' js-1.8.5".format(export, dist), log=log)
             jobs = "-j%d" % os.cpu_count()
             # The libraries first: a parallel build from clean races ahead of them.
             run(["make", "-C", os.path.join(source, "3rdp/build"), "RELEASE=1", jobs, "cryptlib",

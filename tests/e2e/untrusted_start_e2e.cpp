@@ -177,6 +177,15 @@ TEST_F(UntrustedStartE2E, TheJournalTakesItsRowWholeWhateverItHeld) {
   }
 }
 
+// An option error leaves its row in the journal that was named, with its
+// message.
+TEST_F(UntrustedStartE2E, AnOptionErrorLeavesARow) {
+  EXPECT_EQ(RunWithDescriptor(-1, {"--bogus"}), 1);
+  const std::string journal = dir_.Read("journal.csv");
+  EXPECT_NE(journal.find(",error,,\u25A0 ERROR: Unknown option '--bogus'!\r\n"), std::string::npos)
+      << journal;
+}
+
 // A journal named by a link to the log is the log, there yet or not.
 TEST_F(UntrustedStartE2E, AJournalThatLinksToTheLogIsRefused) {
   ASSERT_EQ(symlink("QUORVEL.LOG", dir_.Path("journal.csv").c_str()), 0);
