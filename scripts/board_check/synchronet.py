@@ -186,10 +186,18 @@ class Synchronet(Board):
         xtrn = os.path.join(ctrl, "xtrn.ini")
         text = open(xtrn).read()
         text = re.sub(r"(\[prog:MAIN:BULLSEYE\][^\[]*?\tevent=)1", r"\g<1>0", text)  # no bulletins
+        # Timed events off (NO_EVENTS runs none, but one whose time of day
+        # has passed still cuts a caller's time to nothing at the logon:
+        # "Ran out of time" after noon).
+        text = re.sub(r"(\[event:[^\]]*\][^\[]*?\tsettings=)(0x[0-9a-fA-F]+|\d+)",
+                      lambda m: m.group(1) + hex(int(m.group(2), 0) | EVENT_DISABLED), text)
         if "[sec:DOORS]" not in text:  # a section of its own, beside the others
             last = list(re.finditer(r"\[sec:[^\]]*\][^\[]*", text))[-1]
             text = text[:last.end()] + "[sec:DOORS]\n\tname=Doors\n\tars=\n" + text[last.end():]
         open(xtrn, "w").write(text)
+
+
+EVENT_DISABLED = 1 << 3  # an [event:...] section's settings bit
 
 
 def _ini(path, sections):
