@@ -55,6 +55,7 @@ void HostIdle(IdleBound bound) {
   // The caller gets what is buffered before the door sleeps; input that
   // came meanwhile is the door's to read now.
   if (ServiceDevices(ServicePoint::kWait)) return;
+  FlushComLinks();  // input the door has no room for holds no output back while it sleeps
   fds.clear();
   if (SignalWakeDescriptor().valid())
     fds.push_back(pollfd{SignalWakeDescriptor().get(), POLLIN, 0});

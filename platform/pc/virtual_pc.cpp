@@ -29,17 +29,16 @@ void RouteIrq(void* context, bool level) {
 // Input from the links into the UARTs, output from the links to the host,
 // and the interrupts that result. At a wait, output goes out once the
 // caller's pending input is used up: the echo of a paste leaves in one
-// write for all that was waiting, not one write a key; input the driver
-// takes none of now (its ring is full) holds no output back. True when a
-// UART received anything.
+// write for all that was waiting, not one write a key (input the driver
+// takes none of now, its ring full, is let go of before the door sleeps:
+// FlushComLinks). True when a UART received anything.
 bool ServiceLinks(ServicePoint point) {
   serviced_once = true;
   bool input = false;
   for (int i = 0; i < 4; ++i) {
     SerialLink* link = machine->links[i].get();
     if (!link) continue;
-    const bool flushed = point == ServicePoint::kBusy || !link->InputReady();
-    if (flushed) link->Flush();
+    if (point == ServicePoint::kBusy || !link->InputReady()) link->Flush();
     if (!link->InputReady()) link->Fetch();  // a system call only when the last batch is used up
     // A FIFO at a time, as long as the driver takes them.
     bool received = false;
@@ -48,7 +47,6 @@ bool ServiceLinks(ServicePoint point) {
       received = true;
       DeliverPendingInterrupts();
     }
-    if (!flushed && !received) link->Flush();
     input = input || received;
   }
   DeliverPendingInterrupts();
@@ -135,6 +133,13 @@ void ConnectComPort(int port, int irq, std::unique_ptr<SerialLink> link) {
 SerialLink* ComLink(int port) {
   if (port < 1 || port > 4 || machine == nullptr) return nullptr;
   return machine->links[port - 1].get();
+}
+
+void FlushComLinks() {
+  if (machine == nullptr) return;
+  for (auto& link : machine->links) {
+    if (link) link->Flush();
+  }
 }
 
 void DrainComLinks(int max_ms) {

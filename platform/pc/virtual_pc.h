@@ -50,6 +50,9 @@ enum class ServicePoint {
 // host, and delivers the interrupts that result. At a wait, true when a
 // UART received the callers' input (the door has work: no sleep).
 bool ServiceDevices(ServicePoint point);
+// Pushes what the links hold out, without waiting: before the door sleeps,
+// so that input the driver has no room for holds no output back.
+void FlushComLinks();
 // Sends what the links hold, waiting up to max_ms for each to take it: before
 // the door stops serving them for a while (the shell).
 void DrainComLinks(int max_ms);
