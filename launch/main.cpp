@@ -16,7 +16,6 @@
 #include "platform/dos/command_line.h"
 #include "platform/dos/console.h"
 #include "platform/dos/program_end.h"
-#include "platform/host/caller_descriptor.h"
 #include "platform/host/host_clock.h"
 #include "platform/host/signals.h"
 #include "platform/host/standard_descriptors.h"
@@ -188,7 +187,6 @@ int RunDoor(const launch::CommandLine& command_line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::NoteInheritedDescriptors();  // before the door opens any of its own
   // A signal from here on ends the door through its own way out, with its
   // journal row; one before this point has the system's default effect.
   platform::InstallSignalHandlers();

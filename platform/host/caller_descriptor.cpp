@@ -1,20 +1,12 @@
 #include "platform/host/caller_descriptor.h"
 
 #include <fcntl.h>
-#include <poll.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <vector>
-
 namespace platform {
 namespace {
-
-// Open at the start, by number; empty until noted.
-std::vector<bool> inherited;
 
 std::string SocketProblem(int fd) {
   int type = 0, listening = 0;
@@ -33,30 +25,12 @@ std::string SocketProblem(int fd) {
 
 }  // namespace
 
-void NoteInheritedDescriptors() {
-  // One poll over every descriptor the limit allows (at most 4096) answers
-  // for each whether it is open, in one call.
-  rlimit limit{};
-  rlim_t count = 1024;
-  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-    count = limit.rlim_cur;
-  count = std::min<rlim_t>(count, 4096);
-  std::vector<pollfd> fds(count);
-  for (std::size_t i = 0; i < fds.size(); ++i) fds[i] = pollfd{static_cast<int>(i), 0, 0};
-  if (::poll(fds.data(), fds.size(), 0) < 0) return;
-  inherited.assign(fds.size(), false);
-  for (std::size_t i = 0; i < fds.size(); ++i) inherited[i] = !(fds[i].revents & POLLNVAL);
-}
-
-void ForgetInheritedDescriptors() {
-  inherited.clear();
-}
-
 std::string CallerDescriptorProblem(int fd) {
-  if (fd < 0 || fcntl(fd, F_GETFD) < 0) return "is not open";
-  // A descriptor past the noted ones is judged by its kind alone.
-  if (static_cast<std::size_t>(fd) < inherited.size() && !inherited[static_cast<std::size_t>(fd)])
-    return "was not given to the door (it is one of the door's own)";
+  const int flags = fd < 0 ? -1 : fcntl(fd, F_GETFD);
+  if (flags < 0) return "is not open";
+  // What the program was started with came through the exec, so it is not
+  // close-on-exec; the door opens every descriptor of its own so.
+  if (flags & FD_CLOEXEC) return "was not given to the door (it is one of the door's own)";
   struct stat info {};
   if (fstat(fd, &info) != 0) return "cannot be examined";
   if (S_ISSOCK(info.st_mode)) return SocketProblem(fd);

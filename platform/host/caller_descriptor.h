@@ -1,22 +1,15 @@
-// Which descriptors the program was given, and whether one can carry a
-// caller: a board passes a connected stream socket or a terminal, one
-// descriptor both ways. Anything else named as the caller (a file, a pipe,
-// a listening socket, the door's own descriptors) is refused by its kind.
+// Whether a descriptor the program was given can carry a caller: a board
+// passes a connected stream socket or a terminal, one descriptor both ways. Anything else named as
+// the caller (a file, a pipe, a listening socket, the door's own descriptors) is refused by its
+// kind.
 #pragma once
 
 #include <string>
 
 namespace platform {
 
-// Notes the descriptors open now; call it before the program opens any of
-// its own.
-void NoteInheritedDescriptors();
-
 // "" when fd can be the caller's link; else what it is, for a message
 // ("is not open", "is a regular file", "is a listening socket", ...).
 std::string CallerDescriptorProblem(int fd);
-
-// Back to nothing noted (for tests).
-void ForgetInheritedDescriptors();
 
 }  // namespace platform

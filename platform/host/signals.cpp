@@ -45,6 +45,9 @@ void Install(int signal_number, void (*handler)(int)) {
 }  // namespace
 
 void InstallSignalHandlers() {
+  static bool installed = false;  // once: the start installs them before the rest of the host
+  if (installed) return;
+  installed = true;
   if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
     wake_pipe[0] = wake_pipe[1] = -1;
   Install(SIGINT, OnBreakSignal);
