@@ -137,6 +137,25 @@ TEST_F(DisplayModuleE2E, ACheckNamesWhatIsWrongWithTheModule) {
   }
 }
 
+// Without /proc (a chroot that has none) the program cannot tell where it
+// is: it says so and uses no module, not the one in the current folder.
+TEST_F(DisplayModuleE2E, WithoutProcNoModuleIsTakenFromTheCurrentFolder) {
+  if (geteuid() != 0 || access("/usr/bin/unshare", X_OK) != 0)
+    GTEST_SKIP() << "hiding /proc needs root and unshare";
+  PutModule([](const std::string& to) { std::filesystem::copy_file(DISPLAY_MODULE, to); });
+  const TerminalRun run =
+      OnATerminal("/usr/bin/unshare",
+                  {"--mount", "--propagation", "private", "/bin/sh", "-c",
+                   "mount -t tmpfs none /proc && exec \"$0\" door.cfg --check", program_},
+                  dir_.Path("door"));
+  EXPECT_EQ(run.exit_code, 1) << run.shown;
+  EXPECT_NE(run.shown.find("The sysop's display module cannot be found: /proc/self/exe cannot be "
+                           "read!"),
+            std::string::npos)
+      << run.shown;
+  EXPECT_EQ(run.shown.find("another version"), std::string::npos) << run.shown;
+}
+
 // A broken module ends no call: the caller is served without the sysop's
 // screen, and the sysop's side says why.
 TEST_F(DisplayModuleE2E, ACallGoesOnWithoutABrokenModule) {
