@@ -143,6 +143,10 @@ TEST_F(DisplayModuleE2E, WithoutProcNoModuleIsTakenFromTheCurrentFolder) {
   if (geteuid() != 0 || access("/usr/bin/unshare", X_OK) != 0)
     GTEST_SKIP() << "hiding /proc needs root and unshare";
   PutModule([](const std::string& to) { std::filesystem::copy_file(DISPLAY_MODULE, to); });
+  // Where the installed module would be, if it were looked for from the
+  // current folder.
+  std::filesystem::create_directories(dir_.Path("libexec/quorvel"));
+  std::filesystem::copy_file(WRONG_ABI_MODULE, dir_.Path("libexec/quorvel/quorvel-display.so"));
   const TerminalRun run =
       OnATerminal("/usr/bin/unshare",
                   {"--mount", "--propagation", "private", "/bin/sh", "-c",
