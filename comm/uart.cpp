@@ -67,6 +67,8 @@ struct Driver {
 // long (XOFF held, or a link that takes nothing) is a caller who is gone.
 constexpr int kStallTicks = 3 * 60 * 1193182 / 65536;
 constexpr std::uint64_t kTickMicros = 65536ull * 1000000 / 1193182;
+// About a second: how long the end waits for the caller's line in all.
+constexpr int kExitWaitTicks = 18;
 
 void (*output_wait_watch)() = nullptr;
 
@@ -97,9 +99,11 @@ void WakeAtTheNextLimit(int* budget) {
 // anyway. Between passes the machine sleeps until a device has news or the
 // next limit falls.
 bool KeepWaiting(std::uint16_t& noted_tick, int* budget) {
-  // Once the program ends, nothing more waits for the caller; a signal ends
-  // it here and now.
-  if (driver.stalled || platform::ExitStepRunning()) return false;
+  if (driver.stalled) return false;
+  // As the program ends, what it still sends waits about a second in all
+  // for a line that is full for a moment; after a signal, not at all.
+  if (platform::ExitStepRunning() && driver.last_words_ticks <= 0)
+    driver.last_words_ticks = kExitWaitTicks;
   platform::CheckPendingSignals();
   if (platform::EndRequested()) return false;
   const std::uint16_t tick = platform::TickCount();
@@ -336,6 +340,9 @@ void ComSendString(std::string_view text) {
   while (!text.empty()) {
     if (driver.base == 0 || driver.stalled || platform::EndRequested()) return;
     if (!ReadyToSend()) {
+      // As the program ends, a string that cannot go is dropped whole: the
+      // caller never gets the tail of an escape sequence alone.
+      if (platform::ExitStepRunning()) return;
       text.remove_prefix(1);  // dropped: the next byte waits on its own
       continue;
     }

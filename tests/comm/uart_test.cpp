@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
+#include "platform/dos/program_end.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/port_bus.h"
 #include "platform/pc/virtual_pc.h"
+#include "platform/sim/test_link.h"
 #include "session/door_session.h"
 #include "support/door_fixture.h"
 
@@ -237,6 +242,46 @@ TEST_F(UartTest, AStalledCallerEndsTheDoorAfterThreeMinutes) {
     const std::uint64_t after = clock_.MonotonicMicros();
     comm::ComSendString("more");  // given up: no wait at all
     EXPECT_LT(clock_.MonotonicMicros() - after, 1000u);
+    comm::ComClose();
+    comm::ResetComDriver();
+    platform::ResetVirtualPc();
+  }
+}
+
+// A caller's side that takes nothing until the door has looked for input
+// so many times (a paced line whose queue is full for a moment).
+class TakesLater : public platform::TestLink {
+ public:
+  explicit TakesLater(int fetches) : fetches_needed_(fetches) {}
+  bool CanTransmit() override { return fetches() >= fetches_needed_; }
+
+ private:
+  int fetches_needed_;
+};
+
+// What the door sends as it ends (the colour reset of the exit step) waits
+// for a line that is full for a moment, within a bound of about a second,
+// and goes whole or not at all: never its last bytes alone.
+TEST_F(UartTest, TheLastWordsAtTheEndGoWholeOrNotAtAll) {
+  const std::string reset = "\x1B[0;37;40m";
+  struct Case {
+    const char* name;
+    int fetches_until_room;
+    std::string received;
+  };
+  for (const Case& c :
+       {Case{"room a moment later", 20, reset}, Case{"no room within the bound", 1 << 30, ""}}) {
+    SCOPED_TRACE(c.name);
+    next_link_ = std::make_unique<TakesLater>(c.fetches_until_room);
+    link_ = next_link_.get();
+    Open(1);
+    const std::uint64_t start = clock_.MonotonicMicros();
+    Run([&] {
+      platform::InstallExitStep([] { comm::ComSendString("\x1B[0;37;40m"); });
+      platform::EndProgram(0);
+    });
+    EXPECT_EQ(link()->sent(), c.received);
+    EXPECT_LT(clock_.MonotonicMicros() - start, 2'000'000u);
     comm::ComClose();
     comm::ResetComDriver();
     platform::ResetVirtualPc();

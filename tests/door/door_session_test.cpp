@@ -90,7 +90,9 @@ TEST_F(DoorSessionTest, RemoteRefusalShowsTheDisagreeFileAndHangsUp) {
   EXPECT_NE(sent.find("Goodbye."), std::string::npos);
   EXPECT_NE(sent.find("Press any key..."), std::string::npos);
   EXPECT_NE(sent.find(door::kClosingLine), std::string::npos);
-  EXPECT_EQ(link()->dtr_changes().back(), true);  // DTR was dropped and raised again
+  // DTR was dropped and raised again.
+  ASSERT_FALSE(link()->dtr_changes().empty());
+  EXPECT_EQ(link()->dtr_changes().back(), true);
   EXPECT_FALSE(link()->Carrier());
 }
 
