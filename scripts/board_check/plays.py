@@ -8,6 +8,9 @@ from board_check import door_folder
 FIELD = re.compile(r"\x1b\[22;75H")          # the door's answer field
 MORE = "<ENTER> to continue"
 CLOSING = "Thank you for calling!"
+FIRST_RULE, LAST_RULE = "Rule 1: be kind", "Rule 30: be kind"  # the check's disclaimer
+# Text of the sysop's status bar, which must never reach the caller.
+STATUS_BAR = ("[HOME] For Help", "Security Level: ", "Time Left :")
 
 
 class Failed(Exception):
@@ -21,9 +24,13 @@ def to_prompt(caller, since, stop_at_more=False):
     while time.monotonic() < end:
         text = caller.received(since)
         if FIELD.search(text):
+            if LAST_RULE not in text:
+                raise Failed("the answer prompt came without the whole disclaimer")
             return
         if text.count(MORE) > seen_more:
             if stop_at_more:
+                if FIRST_RULE not in text:
+                    raise Failed("the pause came without the disclaimer's first page")
                 return
             seen_more = text.count(MORE)
             caller.enter()
@@ -31,6 +38,13 @@ def to_prompt(caller, since, stop_at_more=False):
             raise Failed("the call ended before the answer prompt: %r" % text[-200:])
         caller.pump(0.05)
     raise Failed("no answer prompt within 30 s; the screen:\n" + caller.text())
+
+
+def no_status_bar(caller, since):
+    text = caller.received(since)
+    for words in STATUS_BAR:
+        if words in text:
+            raise Failed("the sysop's status bar reached the caller (%r)" % words)
 
 
 def door_gone(folder, seconds=5):
@@ -68,6 +82,7 @@ def answer(board, folder, key, who, word):
         caller.send(" ")
     caller.expect(re.escape(CLOSING), in_received=True, since=since)
     caller.wait(1.0)
+    no_status_bar(caller, since)
     logged(folder, before, board.accounts[who][2], word)
     caller.hang_up()
     door_gone(folder)
