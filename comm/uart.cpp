@@ -61,6 +61,9 @@ struct Driver {
   // Ticks output may still wait in all before the rest is dropped (the
   // door's last words); 0: no such limit.
   int last_words_ticks = 0;
+  // DTR, RTS and OUT2 are up as the driver last wrote them: only the
+  // driver writes the modem-control register, so a send need not read it.
+  bool lines_raised = false;
 };
 
 // Three minutes, the inactivity limit: output that makes no progress for so
@@ -162,6 +165,7 @@ void ComOpen(std::int16_t port) {
   driver.read = 0;
   driver.write = 0;
   Out(kModemControl, In(kModemControl) | kMcrDtr | kMcrRts | kMcrOut2);
+  driver.lines_raised = true;
   Out(kInterruptEnable, kIerReceive);
   const auto mask_port = static_cast<std::uint16_t>(driver.controller + 1);
   platform::PortOut(mask_port,
@@ -175,6 +179,7 @@ void ComOpen(std::int16_t port) {
 void ComClose() {
   if (!driver.open) return;
   driver.open = false;
+  driver.lines_raised = false;
   ComSetFifo(0);
   platform::DisableInterrupts();
   const auto mask_port = static_cast<std::uint16_t>(driver.controller + 1);
@@ -276,6 +281,7 @@ void ComSetDtr(bool on) {
   if (driver.base == 0) return;
   const std::uint8_t control = In(kModemControl);
   Out(kModemControl, on ? (control | kMcrDtr) : (control & ~kMcrDtr));
+  driver.lines_raised = false;  // the next send looks again
 }
 
 namespace {
@@ -285,11 +291,14 @@ namespace {
 // ran out, the caller stalled, the program is ending).
 bool ReadyToSend() {
   if (driver.base == 0 || driver.stalled) return false;
-  // Every load raises DTR, RTS and OUT2 again; the register is written only
-  // when one of them is down.
-  constexpr std::uint8_t kRaised = kMcrDtr | kMcrRts | kMcrOut2;
-  if (const std::uint8_t control = In(kModemControl); (control & kRaised) != kRaised)
-    Out(kModemControl, control | kRaised);
+  // Every load raises DTR, RTS and OUT2 again; the register is read and
+  // written only when the driver itself may have lowered one of them.
+  if (!driver.lines_raised) {
+    constexpr std::uint8_t kRaised = kMcrDtr | kMcrRts | kMcrOut2;
+    if (const std::uint8_t control = In(kModemControl); (control & kRaised) != kRaised)
+      Out(kModemControl, control | kRaised);
+    driver.lines_raised = true;
+  }
   // Most loads find the line ready: no tick is counted for them.
   if ((In(kModemStatus) & kMsrCts) && !driver.xoff_received && (In(kLineStatus) & kLsrThrEmpty)) {
     driver.stalled_ticks = 0;
