@@ -119,9 +119,17 @@ TEST_F(DisplayModuleE2E, ACheckNamesWhatIsWrongWithTheModule) {
       {"no entry point", copy_of(NO_ENTRY_MODULE), beside, "it has no display in it"},
       {"another interface", copy_of(WRONG_ABI_MODULE), beside,
        "it is of another version of the door (interface 99, not 1)"},
+      {"an unreadable file",
+       [](const std::string& to) {
+         std::filesystem::copy_file(DISPLAY_MODULE, to);
+         chmod(to.c_str(), 0);
+       },
+       beside, "it cannot be opened"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // Root reads any file: that case needs another user.
+    if (std::string(c.name) == "an unreadable file" && geteuid() == 0) continue;
     std::filesystem::remove_all(dir_.Path("bin/quorvel-display.so"));
     if (c.make) PutModule(c.make);
     const TerminalRun run = OnATerminal(program_, {"door.cfg", "--check"}, dir_.Path("door"));
