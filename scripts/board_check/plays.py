@@ -65,8 +65,22 @@ def logged(folder, before, name, answer):
     raise Failed("no record '%s ... %s' in the log; new lines: %r" % (name, wanted, new[-300:]))
 
 
+# The calls a play opened, so that one that fails leaves none open behind it
+# (the next play would find its node busy).
+open_calls = []
+
+
+def hang_up_open_calls():
+    while open_calls:
+        try:
+            open_calls.pop().hang_up()
+        except OSError:
+            pass
+
+
 def open_door(board, who, key):
     caller = board.login(who)
+    open_calls.append(caller)
     since = len(caller.raw)
     board.open_door(caller, key)
     return caller, since

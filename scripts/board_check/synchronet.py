@@ -1,5 +1,6 @@
 """Synchronet: external programs in ctrl/xtrn.ini, sbbs with its console in
 a tmux pane (the board's terminal, where a door that draws would draw)."""
+import hashlib
 import os
 import re
 import subprocess
@@ -14,10 +15,12 @@ CRYPTLIB = "032e547"  # cryptlib 3.4.8, the release the board's build expects
 MOZJS = "ffa1320"     # SpiderMonkey 1.8.5, as the board's build expects it
 TYPES = {"DOOR": 3, "DOOR32": 12}
 NATIVE, STDIO, MULTI_USER = 1 << 14, 1 << 2, 1
-TMUX = ["tmux", "-L", "board-check-sbbs"]
-# The board takes 100 characters of a command: the guide's /bbs here is a
-# short link to the board's folder, as a sysop's /sbbs would be.
-SHORT_ROOT = "/tmp/qsbbs"
+
+
+def _tag(home):
+    """A short name of this check's folder, so two checks side by side (each
+    with its own QUORVEL_BOARDS) share no tmux server and no link."""
+    return hashlib.sha1(os.path.realpath(home).encode()).hexdigest()[:8]
 
 
 class Synchronet(Board):
@@ -35,12 +38,19 @@ class Synchronet(Board):
         return os.path.join(self.home, "sbbs")
 
     @property
+    def tmux(self):
+        return ["tmux", "-L", "board-check-sbbs-" + _tag(self.home)]
+
+    @property
     def root(self):
-        if os.path.realpath(SHORT_ROOT) != os.path.realpath(self.board):
-            if os.path.islink(SHORT_ROOT):
-                os.unlink(SHORT_ROOT)
-            os.symlink(self.board, SHORT_ROOT)
-        return SHORT_ROOT
+        # The board takes 100 characters of a command: the guide's /bbs here
+        # is a short link to the board's folder, as a sysop's /sbbs would be.
+        short = "/tmp/qsbbs-" + _tag(self.home)
+        if os.path.realpath(short) != os.path.realpath(self.board):
+            if os.path.islink(short):
+                os.unlink(short)
+            os.symlink(self.board, short)
+        return short
 
     def port(self):
         for line in open(os.path.join(self.board, "ctrl/sbbs.ini")):
@@ -61,16 +71,16 @@ class Synchronet(Board):
 
     def serve(self):
         ctrl = os.path.join(self.board, "ctrl")
-        subprocess.run(TMUX + ["kill-server"], capture_output=True)
-        run(TMUX + ["new-session", "-d", "-x", "132", "-y", "40",
+        subprocess.run(self.tmux + ["kill-server"], capture_output=True)
+        run(self.tmux + ["new-session", "-d", "-x", "132", "-y", "40",
                     "cd %s && SBBSCTRL=%s exec %s/exec/sbbs" % (ctrl, ctrl, self.board)])
-        run(TMUX + ["pipe-pane", "-o", "cat >> %s/sbbs-console.raw" % self.home])
-        return int(subprocess.run(TMUX + ["display", "-p", "#{pane_pid}"], capture_output=True,
+        run(self.tmux + ["pipe-pane", "-o", "cat >> %s/sbbs-console.raw" % self.home])
+        return int(subprocess.run(self.tmux + ["display", "-p", "#{pane_pid}"], capture_output=True,
                                   text=True).stdout)
 
     def stop(self):
         super().stop()
-        subprocess.run(TMUX + ["kill-server"], capture_output=True)
+        subprocess.run(self.tmux + ["kill-server"], capture_output=True)
 
     def add_door(self, key, command, drop, io, directory=None):
         if len(command) > 100:
