@@ -55,8 +55,8 @@ class Enigma(Board):
     title = "ENiGMA½"
     rows = [("ENiGMA½, `io: socket`", "socket", "DOOR", "QUORVEL"),
             ("ENiGMA½, `io: stdio`", "stdio", "DOOR", "QSTDIO")]
-    accounts = {"caller1": ("bob", "secretpw2", "bob"),
-                "caller2": ("carl", "secretpw3", "carl")}
+    accounts = {"caller1": ("bob", "secretpw2", "Bob Q. Caller"),
+                "caller2": ("carl", "secretpw3", "Carl Caller")}
     check_key = "QCHECK"
 
     @property

@@ -21,8 +21,8 @@ class Magicka(Board):
     title = "Magicka"
     rows = [("Magicka, a door script", "socket", "DOOR32", "1"),
             ("Magicka, `stdio = true`", "stdio", "DOOR32", "2")]
-    accounts = {"caller1": ("carol", "carolpass", "carol"),
-                "caller2": ("dave", "davepass", "dave")}
+    accounts = {"caller1": ("carol", "carolpass", "Carol Caller"),
+                "caller2": ("dave", "davepass", "Dave Caller")}
     check_key = "3"
 
     @property

@@ -59,8 +59,10 @@ def logged(folder, before, name, answer):
     """The log's new part holds this caller's record of this answer."""
     new = door_folder.log_text(folder)[len(before):]
     wanted = "has agreed to disclaimer terms." if answer == "YES" else "has entered NO! and"
+    # The whole name, exactly as the board's drop file gives it: an alias or
+    # a part of the name in its place is a fault.
     for line in new.splitlines():
-        if wanted in line and name.lower() in line.lower():
+        if wanted in line and line.startswith(name + " calling from "):
             return
     raise Failed("no record '%s ... %s' in the log; new lines: %r" % (name, wanted, new[-300:]))
 

@@ -20,8 +20,8 @@ class Wwiv(Board):
     title = "WWIV 5"
     rows = [("WWIV 5, default exec mode (a chain)", "socket", "GAP", "1"),
             ("WWIV 5, STDIO mode", "stdio", "GAP", "2")]
-    accounts = {"caller1": ("2", "CALLER1", "JANE CALLER"),
-                "caller2": ("3", "CALLER2", "JOHN CALLER")}
+    accounts = {"caller1": ("2", "CALLER1", "Jane Caller"),
+                "caller2": ("3", "CALLER2", "John Caller")}
 
     @property
     def root(self):
