@@ -11,18 +11,13 @@
 #include <memory>
 #include <string>
 
-#include "comm/comm_reset.h"
-#include "console/console_reset.h"
 #include "door/door_main.h"
 #include "platform/dos/command_line.h"
 #include "platform/dos/console.h"
-#include "platform/dos/dos_reset.h"
 #include "platform/dos/dos_services.h"
 #include "platform/dos/program_end.h"
-#include "platform/host/host_reset.h"
 #include "platform/host/telnet.h"
 #include "platform/pc/clock.h"
-#include "platform/pc/pc_reset.h"
 #include "platform/pc/software_interrupts.h"
 #include "platform/pc/virtual_pc.h"
 #include "platform/sim/simulated_clock.h"
@@ -31,10 +26,11 @@
 #include "platform/sim/test_link.h"
 #include "session/door_start.h"
 #include "session/outcome.h"
-#include "session/session_reset.h"
-#include "term/term_reset.h"
+#include "support/reset_layers.h"
 
 namespace {
+
+using testing_support::ResetAllLayers;
 
 void WriteFile(const std::string& name, const std::string& bytes) {
   std::ofstream(name, std::ios::binary | std::ios::trunc)
@@ -62,16 +58,6 @@ struct Ports : session::PortWiring {
   }
   std::unique_ptr<DrainedCaller> link;
 };
-
-void ResetAllLayers() {
-  platform::ResetPcLayer();
-  platform::ResetDosLayer();
-  platform::ResetHostLayer();
-  comm::ResetComm();
-  console::ResetConsole();
-  term::ResetTerm();
-  session::ResetSession();
-}
 
 struct Setup {
   Setup() {

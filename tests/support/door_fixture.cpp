@@ -1,35 +1,14 @@
 #include "support/door_fixture.h"
 
-#include "comm/comm_reset.h"
-#include "console/console_reset.h"
 #include "platform/dos/command_line.h"
 #include "platform/dos/console.h"
-#include "platform/dos/dos_reset.h"
 #include "platform/dos/program_end.h"
-#include "platform/host/host_reset.h"
 #include "platform/pc/clock.h"
-#include "platform/pc/pc_reset.h"
 #include "platform/pc/software_interrupts.h"
 #include "platform/pc/virtual_pc.h"
-#include "session/session_reset.h"
-#include "term/term_reset.h"
+#include "support/reset_layers.h"
 
 namespace testing_support {
-
-namespace {
-
-// Every layer back to its start, so no state of one test reaches the next.
-void ResetAllLayers() {
-  platform::ResetPcLayer();
-  platform::ResetDosLayer();
-  platform::ResetHostLayer();
-  comm::ResetComm();
-  console::ResetConsole();
-  term::ResetTerm();
-  session::ResetSession();
-}
-
-}  // namespace
 
 bool DoorFixture::TestPorts::Connect(int port, int irq, std::string*) {
   if (platform::ComLink(port) != nullptr) return true;  // a link a test connected itself
