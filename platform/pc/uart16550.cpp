@@ -58,7 +58,6 @@ void Uart16550::Write(std::uint16_t offset, std::uint8_t value) {
     case kData:
       if (lcr_ & kLcrDlab) {
         divisor_ = static_cast<std::uint16_t>((divisor_ & 0xFF00) | value);
-        if (link_) link_->Configure(divisor_, lcr_);
       } else {
         if (link_) link_->Transmit(value);
         thre_pending_ = true;
@@ -70,7 +69,6 @@ void Uart16550::Write(std::uint16_t offset, std::uint8_t value) {
     case kInterruptEnable:
       if (lcr_ & kLcrDlab) {
         divisor_ = static_cast<std::uint16_t>((divisor_ & 0x00FF) | (value << 8));
-        if (link_) link_->Configure(divisor_, lcr_);
       } else {
         // Enabling the transmitter interrupt with the holding register empty
         // raises it at once, as on the chip.
@@ -87,7 +85,10 @@ void Uart16550::Write(std::uint16_t offset, std::uint8_t value) {
       break;
     case kLineControl:
       lcr_ = value;
-      if (link_) link_->Configure(divisor_, lcr_);
+      // The line takes its rate and format once the latch is closed: a real
+      // port would otherwise run for a moment at the old or a half-written
+      // divisor.
+      if (link_ && !(lcr_ & kLcrDlab)) link_->Configure(divisor_, lcr_);
       break;
     case kModemControl: {
       const std::uint8_t control = value & (kMcrDtr | kMcrRts | kMcrOut1 | kMcrOut2 | kMcrLoop);

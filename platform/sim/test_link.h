@@ -30,8 +30,8 @@ class TestLink : public SerialLink {
   bool rts() const { return rts_; }
   // Every change of DTR, oldest first.
   const std::vector<bool>& dtr_changes() const { return dtr_changes_; }
-  std::uint16_t divisor() const { return divisor_; }
-  std::uint8_t line_control() const { return line_control_; }
+  // The settings the line was given, in order: (divisor, line control).
+  const std::vector<std::pair<std::uint16_t, std::uint8_t>>& settings() const { return settings_; }
   // Dropping DTR drops the carrier, as a modem hangs up.
   void SetCarrierFollowsDtr(bool on) { carrier_follows_dtr_ = on; }
 
@@ -68,8 +68,7 @@ class TestLink : public SerialLink {
     rts_ = rts;
   }
   void Configure(std::uint16_t divisor, std::uint8_t line_control) override {
-    divisor_ = divisor;
-    line_control_ = line_control;
+    settings_.emplace_back(divisor, line_control);
   }
 
  private:
@@ -85,8 +84,7 @@ class TestLink : public SerialLink {
   bool carrier_ = true, cts_ = true, writable_ = true;
   bool dtr_ = false, rts_ = false, carrier_follows_dtr_ = false;
   std::vector<bool> dtr_changes_;
-  std::uint16_t divisor_ = 0;
-  std::uint8_t line_control_ = 0;
+  std::vector<std::pair<std::uint16_t, std::uint8_t>> settings_;
 };
 
 }  // namespace platform

@@ -48,16 +48,21 @@ class Uart16550Test : public testing_support::DoorFixture {
   bool irq_ = false;
 };
 
+// The line is set once the divisor latch closes, with the whole divisor: a
+// real port never runs at the power-on rate or half a divisor meanwhile.
 TEST_F(Uart16550Test, DivisorLatchAndLineControl) {
+  using Settings = std::vector<std::pair<std::uint16_t, std::uint8_t>>;
   uart_.Write(3, 0x83);
   uart_.Write(0, 0x30);
   uart_.Write(1, 0x00);
   EXPECT_EQ(uart_.Read(0), 0x30);
+  EXPECT_EQ(line_.settings(), Settings{});
   uart_.Write(3, 0x03);
   EXPECT_EQ(uart_.divisor(), 48);
-  EXPECT_EQ(line_.divisor(), 48);
-  EXPECT_EQ(line_.line_control(), 0x03);
+  EXPECT_EQ(line_.settings(), (Settings{{48, 0x03}}));
   EXPECT_EQ(uart_.Read(1), 0x00);  // the interrupt enable register again
+  uart_.Write(3, 0x1B);            // 8 bits, even parity
+  EXPECT_EQ(line_.settings(), (Settings{{48, 0x03}, {48, 0x1B}}));
 }
 
 TEST_F(Uart16550Test, ReceiveFifoAndInterruptLine) {
