@@ -383,9 +383,9 @@ def carrier_lost(after):
 class Case:
     name: str
     rate: int
-    script: object
+    answer: bytes = b"YES\r"  # what the caller types at the answer field
+    script: object = None     # the caller's script, when it does more than answer
     config: str = "quorvel.cfg"
-    answer: bytes = b"YES\r"
     holder: bool = True        # a board stand-in holds the port open (and watches its queue)
     hupcl: bool = False        # the port's HUPCL is set before the door starts
     modem: int = 1             # the modem hangs up when DTR stays low 50 ms
@@ -394,26 +394,28 @@ class Case:
     stop: str = ""             # which moment starts a flow-control stop
     ends_after: str = ""       # which moment the door must end within 1 s of
 
+    def __post_init__(self):
+        if self.script is None:
+            self.script = answer(self.answer)
+
 
 def cases():
-    rows = []
-    for rate in RATES:
-        rows.append(Case("YES at %d" % rate, rate, answer(b"YES\r")))
+    rows = [Case("YES at %d" % rate, rate) for rate in RATES]
     rows += [
-        Case("YES, the door the port's last holder, HUPCL set", 115200, answer(b"YES\r"),
-             holder=False, hupcl=True),
-        Case("NO!, the modem hangs up on DTR", 9600, answer(b"NO!\r"), answer=b"NO!\r",
-             outcome="refused", dtr_drops=1),
-        Case("NO!, the carrier stays: +++ and ATH0", 115200, answer(b"NO!\r"), answer=b"NO!\r",
-             outcome="refused", dtr_drops=1, modem=0),
-        Case("DCD lost at the answer field", 9600, carrier_lost(None), outcome="hung-up",
+        Case("YES, the door the port's last holder, HUPCL set", 115200, holder=False, hupcl=True),
+        Case("NO!, the modem hangs up on DTR", 9600, b"NO!\r", outcome="refused", dtr_drops=1),
+        Case("NO!, the carrier stays: +++ and ATH0", 115200, b"NO!\r", outcome="refused",
+             dtr_drops=1, modem=0),
+        Case("DCD lost at the answer field", 9600, script=carrier_lost(None), outcome="hung-up",
              ends_after="carrier lost"),
-        Case("DCD lost in the disclaimer", 9600, carrier_lost(3000), config="big.cfg",
+        Case("DCD lost in the disclaimer", 9600, script=carrier_lost(3000), config="big.cfg",
              outcome="hung-up", ends_after="carrier lost"),
-        Case("CTS low at 2400", 2400, stop_after(300, "cts"), stop="stop"),
-        Case("CTS low at 115200", 115200, stop_after(8000, "cts"), config="big.cfg", stop="stop"),
-        Case("XOFF at 2400", 2400, stop_after(300, "xoff"), stop="stop"),
-        Case("XOFF at 115200", 115200, stop_after(8000, "xoff"), config="big.cfg", stop="stop"),
+        Case("CTS low at 2400", 2400, script=stop_after(300, "cts"), stop="stop"),
+        Case("CTS low at 115200", 115200, script=stop_after(8000, "cts"), config="big.cfg",
+             stop="stop"),
+        Case("XOFF at 2400", 2400, script=stop_after(300, "xoff"), stop="stop"),
+        Case("XOFF at 115200", 115200, script=stop_after(8000, "xoff"), config="big.cfg",
+             stop="stop"),
     ]
     return rows
 

@@ -20,7 +20,7 @@ static void on_term(int signal_number) {
   ending = 1;
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   if (argc != 2) {
     fprintf(stderr, "usage: line_watch DEVICE\n");
     return 2;

@@ -56,7 +56,7 @@ static int is_port(int fd) {
   if (fd == port_fd) return 1;
   if (!looked) {
     looked = 1;
-    const char *path = getenv("FAR_END_PTY");
+    const char* path = getenv("FAR_END_PTY");
     struct stat s;
     if (path && stat(path, &s) == 0) {
       device = s.st_rdev;
@@ -73,7 +73,7 @@ static int is_port(int fd) {
 
 /* ---- what the test asks for ---- */
 
-static long long dtr_low_at = -1;  /* when DTR went low in this call, -1 while high */
+static long long dtr_low_at = -1; /* when DTR went low in this call, -1 while high */
 
 struct wanted {
   int dcd, cts, dsr, ri, modem, dtr_ms, call, pace;
@@ -85,7 +85,7 @@ static void read_wanted(void) {
   long long now = now_ns();
   if (now - read_at < 2000000LL) return;
   read_at = now;
-  const char *path = getenv("FAR_END_LINES");
+  const char* path = getenv("FAR_END_LINES");
   if (!path) return;
   int fd = open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return;
@@ -95,20 +95,29 @@ static void read_wanted(void) {
   if (n <= 0) return;
   text[n] = 0;
   struct wanted w = {1, 1, 1, 0, 0, 50, want.call, 0};
-  char *save = NULL;
-  for (char *word = strtok_r(text, " \t\r\n", &save); word; word = strtok_r(NULL, " \t\r\n", &save)) {
-    char *eq = strchr(word, '=');
+  char* save = NULL;
+  for (char* word = strtok_r(text, " \t\r\n", &save); word;
+       word = strtok_r(NULL, " \t\r\n", &save)) {
+    char* eq = strchr(word, '=');
     if (!eq) continue;
     *eq = 0;
     int value = atoi(eq + 1);
-    if (!strcmp(word, "dcd")) w.dcd = value;
-    else if (!strcmp(word, "cts")) w.cts = value;
-    else if (!strcmp(word, "dsr")) w.dsr = value;
-    else if (!strcmp(word, "ri")) w.ri = value;
-    else if (!strcmp(word, "modem")) w.modem = value;
-    else if (!strcmp(word, "dtr_ms")) w.dtr_ms = value;
-    else if (!strcmp(word, "call")) w.call = value;
-    else if (!strcmp(word, "pace")) w.pace = value;
+    if (!strcmp(word, "dcd"))
+      w.dcd = value;
+    else if (!strcmp(word, "cts"))
+      w.cts = value;
+    else if (!strcmp(word, "dsr"))
+      w.dsr = value;
+    else if (!strcmp(word, "ri"))
+      w.ri = value;
+    else if (!strcmp(word, "modem"))
+      w.modem = value;
+    else if (!strcmp(word, "dtr_ms"))
+      w.dtr_ms = value;
+    else if (!strcmp(word, "call"))
+      w.call = value;
+    else if (!strcmp(word, "pace"))
+      w.pace = value;
   }
   /* A new call: only DTR dropped during it hangs it up. */
   if (w.call != want.call) dtr_low_at = -1;
@@ -117,18 +126,19 @@ static void read_wanted(void) {
 
 /* ---- the modem lines ---- */
 
-static int outputs = -1;        /* DTR and RTS as QEMU last set them, -1 before */
-static int hung_up_call = -1;   /* the call the modem hung up, -1 for none */
+static int outputs = -1;      /* DTR and RTS as QEMU last set them, -1 before */
+static int hung_up_call = -1; /* the call the modem hung up, -1 for none */
 
 static void trace(void) {
-  const char *path = getenv("FAR_END_TRACE");
+  const char* path = getenv("FAR_END_TRACE");
   if (!path) return;
   int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return;
   char line[96];
   int n = snprintf(line, sizeof line, "%lld DTR=%d RTS=%d\n", now_ns(), !!(outputs & TIOCM_DTR),
                    !!(outputs & TIOCM_RTS));
-  if (write(fd, line, (size_t)n) < 0) { /* a lost trace line shows as a failed case */ }
+  if (write(fd, line, (size_t)n) < 0) { /* a lost trace line shows as a failed case */
+  }
   close(fd);
 }
 
@@ -156,18 +166,22 @@ int ioctl(int fd, unsigned long request, ...) {
   if (!real) real = (int (*)(int, unsigned long, ...))dlsym(RTLD_NEXT, "ioctl");
   va_list args;
   va_start(args, request);
-  void *arg = va_arg(args, void *);
+  void* arg = va_arg(args, void*);
   va_end(args);
-  int modem_request = request == TIOCMGET || request == TIOCMSET || request == TIOCMBIS ||
-                      request == TIOCMBIC;
+  int modem_request =
+      request == TIOCMGET || request == TIOCMSET || request == TIOCMBIS || request == TIOCMBIC;
   if (!modem_request || !is_port(fd)) return real(fd, request, arg);
   pthread_mutex_lock(&guard);
-  int *lines = (int *)arg;
+  int* lines = (int*)arg;
   int now = outputs < 0 ? 0 : outputs;
-  if (request == TIOCMGET) *lines = inputs() | now;
-  else if (request == TIOCMSET) set_outputs(*lines);
-  else if (request == TIOCMBIS) set_outputs(now | *lines);
-  else set_outputs(now & ~*lines);
+  if (request == TIOCMGET)
+    *lines = inputs() | now;
+  else if (request == TIOCMSET)
+    set_outputs(*lines);
+  else if (request == TIOCMBIS)
+    set_outputs(now | *lines);
+  else
+    set_outputs(now & ~*lines);
   pthread_mutex_unlock(&guard);
   return 0;
 }
@@ -192,9 +206,9 @@ static void took(ssize_t bytes) {
   next_byte_at += per_byte * bytes;
 }
 
-ssize_t write(int fd, const void *data, size_t size) {
-  static ssize_t (*real)(int, const void *, size_t);
-  if (!real) real = (ssize_t (*)(int, const void *, size_t))dlsym(RTLD_NEXT, "write");
+ssize_t write(int fd, const void* data, size_t size) {
+  static ssize_t (*real)(int, const void*, size_t);
+  if (!real) real = (ssize_t(*)(int, const void*, size_t))dlsym(RTLD_NEXT, "write");
   if (fd != port_fd || port_fd < 0) return real(fd, data, size);
   pthread_mutex_lock(&guard);
   ssize_t done;
@@ -209,9 +223,9 @@ ssize_t write(int fd, const void *data, size_t size) {
   return done;
 }
 
-ssize_t writev(int fd, const struct iovec *parts, int count) {
-  static ssize_t (*real)(int, const struct iovec *, int);
-  if (!real) real = (ssize_t (*)(int, const struct iovec *, int))dlsym(RTLD_NEXT, "writev");
+ssize_t writev(int fd, const struct iovec* parts, int count) {
+  static ssize_t (*real)(int, const struct iovec*, int);
+  if (!real) real = (ssize_t(*)(int, const struct iovec*, int))dlsym(RTLD_NEXT, "writev");
   if (fd != port_fd || port_fd < 0) return real(fd, parts, count);
   pthread_mutex_lock(&guard);
   ssize_t done;
@@ -238,7 +252,7 @@ ssize_t writev(int fd, const struct iovec *parts, int count) {
 
 /* While the line is busy the port is not reported writable, and a wait for
  * it ends when the next byte is due. */
-static int held_entry(struct pollfd *fds, nfds_t count, long long *due_ns) {
+static int held_entry(struct pollfd* fds, nfds_t count, long long* due_ns) {
   if (port_fd < 0) return -1;
   for (nfds_t i = 0; i < count; ++i) {
     if (fds[i].fd != port_fd || !(fds[i].events & POLLOUT)) continue;
@@ -250,15 +264,15 @@ static int held_entry(struct pollfd *fds, nfds_t count, long long *due_ns) {
   return -1;
 }
 
-static int after_held_wait(struct pollfd *fds, nfds_t count, int entry, short events, int result) {
+static int after_held_wait(struct pollfd* fds, nfds_t count, int entry, short events, int result) {
   fds[entry].events = events;
   if (result < 0) return result;
   pthread_mutex_lock(&guard);
   long long due = busy_for();
   pthread_mutex_unlock(&guard);
   if (due == 0 && !(fds[entry].revents & POLLOUT)) {
-    static int (*real_poll)(struct pollfd *, nfds_t, int);
-    if (!real_poll) real_poll = (int (*)(struct pollfd *, nfds_t, int))dlsym(RTLD_NEXT, "poll");
+    static int (*real_poll)(struct pollfd*, nfds_t, int);
+    if (!real_poll) real_poll = (int (*)(struct pollfd*, nfds_t, int))dlsym(RTLD_NEXT, "poll");
     struct pollfd probe = {port_fd, POLLOUT, 0};
     if (real_poll(&probe, 1, 0) > 0) fds[entry].revents |= (short)(probe.revents & POLLOUT);
   }
@@ -267,10 +281,10 @@ static int after_held_wait(struct pollfd *fds, nfds_t count, int entry, short ev
   return ready;
 }
 
-int ppoll(struct pollfd *fds, nfds_t count, const struct timespec *timeout, const sigset_t *mask) {
-  static int (*real)(struct pollfd *, nfds_t, const struct timespec *, const sigset_t *);
+int ppoll(struct pollfd* fds, nfds_t count, const struct timespec* timeout, const sigset_t* mask) {
+  static int (*real)(struct pollfd*, nfds_t, const struct timespec*, const sigset_t*);
   if (!real)
-    real = (int (*)(struct pollfd *, nfds_t, const struct timespec *, const sigset_t *))dlsym(
+    real = (int (*)(struct pollfd*, nfds_t, const struct timespec*, const sigset_t*))dlsym(
         RTLD_NEXT, "ppoll");
   long long due = 0;
   int entry = held_entry(fds, count, &due);
@@ -282,9 +296,9 @@ int ppoll(struct pollfd *fds, nfds_t count, const struct timespec *timeout, cons
   return after_held_wait(fds, count, entry, events, real(fds, count, &wait, mask));
 }
 
-int poll(struct pollfd *fds, nfds_t count, int timeout_ms) {
-  static int (*real)(struct pollfd *, nfds_t, int);
-  if (!real) real = (int (*)(struct pollfd *, nfds_t, int))dlsym(RTLD_NEXT, "poll");
+int poll(struct pollfd* fds, nfds_t count, int timeout_ms) {
+  static int (*real)(struct pollfd*, nfds_t, int);
+  if (!real) real = (int (*)(struct pollfd*, nfds_t, int))dlsym(RTLD_NEXT, "poll");
   long long due = 0;
   int entry = held_entry(fds, count, &due);
   if (entry < 0) return real(fds, count, timeout_ms);
