@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <elf.h>
 #include <fcntl.h>
+#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +26,14 @@ namespace {
 using OpenFunction = SysopDisplay* (*)(void (*)());
 using AbiFunction = int (*)();
 
+// The ELF kind of this program: 64-bit on x86-64 and arm64, 32-bit on the
+// 32-bit ARM systems.
+using ElfHeader = ElfW(Ehdr);
+using ElfSegment = ElfW(Phdr);
+constexpr unsigned char kElfClass = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
+constexpr const char* kNotAModule =
+    sizeof(void*) == 8 ? "it is not a 64-bit ELF module" : "it is not a 32-bit ELF module";
+
 std::string ProgramFolder() {
   char path[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
@@ -42,20 +51,20 @@ std::string ElfProblem(const std::string& path) {
   struct stat info {};
   if (fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return "it is not a file";
   const auto size = static_cast<std::uint64_t>(info.st_size);
-  Elf64_Ehdr header{};
+  ElfHeader header{};
   if (pread(file.get(), &header, sizeof header, 0) != static_cast<ssize_t>(sizeof header) ||
-      std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64)
-    return "it is not a 64-bit ELF module";
-  if (header.e_phentsize != sizeof(Elf64_Phdr) ||
-      header.e_phoff + std::uint64_t{header.e_phnum} * sizeof(Elf64_Phdr) > size)
+      std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != kElfClass)
+    return kNotAModule;
+  if (header.e_phentsize != sizeof(ElfSegment) ||
+      header.e_phoff + std::uint64_t{header.e_phnum} * sizeof(ElfSegment) > size)
     return "it is cut short";
-  std::vector<Elf64_Phdr> segments(header.e_phnum);
-  const auto table = static_cast<ssize_t>(segments.size() * sizeof(Elf64_Phdr));
+  std::vector<ElfSegment> segments(header.e_phnum);
+  const auto table = static_cast<ssize_t>(segments.size() * sizeof(ElfSegment));
   if (pread(file.get(), segments.data(), static_cast<std::size_t>(table),
             static_cast<off_t>(header.e_phoff)) != table)
     return "it is cut short";
-  for (const Elf64_Phdr& segment : segments) {
-    if (segment.p_type == PT_LOAD && segment.p_offset + segment.p_filesz > size)
+  for (const ElfSegment& segment : segments) {
+    if (segment.p_type == PT_LOAD && std::uint64_t{segment.p_offset} + segment.p_filesz > size)
       return "it is cut short";
   }
   return "";

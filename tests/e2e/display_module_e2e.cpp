@@ -16,6 +16,7 @@
 #include <functional>
 #include <string>
 
+#include "support/emulator_limits.h"
 #include "support/remote_door.h"
 #include "support/temp_dir.h"
 
@@ -112,7 +113,8 @@ TEST_F(DisplayModuleE2E, ACheckNamesWhatIsWrongWithTheModule) {
       {"the real module", copy_of(DISPLAY_MODULE), beside, ""},
       {"none beside the program nor installed, one in the current folder", nullptr,
        "bin/../libexec/quorvel/quorvel-display.so", "it is not there"},
-      {"an empty file", bytes(""), beside, "it is not a 64-bit ELF module"},
+      {"an empty file", bytes(""), beside,
+       sizeof(void*) == 8 ? "it is not a 64-bit ELF module" : "it is not a 32-bit ELF module"},
       {"a cut file", bytes(FirstBytes(DISPLAY_MODULE, 0.1)), beside, "it is cut short"},
       {"a folder", [](const std::string& to) { std::filesystem::create_directory(to); }, beside,
        "it is not a file"},
@@ -150,6 +152,8 @@ TEST_F(DisplayModuleE2E, ACheckNamesWhatIsWrongWithTheModule) {
 TEST_F(DisplayModuleE2E, WithoutProcNoModuleIsTakenFromTheCurrentFolder) {
   if (geteuid() != 0 || access("/usr/bin/unshare", X_OK) != 0)
     GTEST_SKIP() << "hiding /proc needs root and unshare";
+  if (!testing_support::SelfExeComesFromProc())
+    GTEST_SKIP() << "/proc/self/exe is answered without /proc here (qemu-user)";
   PutModule([](const std::string& to) { std::filesystem::copy_file(DISPLAY_MODULE, to); });
   // Where the installed module would be, if it were looked for from the
   // current folder.
