@@ -15,6 +15,7 @@
 
 #include "e2e/pty_terminal.h"
 #include "e2e/terminal_settings.h"
+#include "support/emulator_limits.h"
 #include "support/remote_door.h"
 #include "support/temp_dir.h"
 
@@ -111,6 +112,8 @@ termios NewPtySettings() {
 // Enter are accepted, and the pty is left as it was found however the door
 // ends.
 TEST_F(BoardLinkE2E, OnTheCallersOwnPtyTheDoorIsHeadlessAndGivesThePtyBack) {
+  if (!testing_support::ProcStatShowsTheControllingTerminal())
+    GTEST_SKIP() << "/proc/self/stat names no controlling terminal here (qemu-user)";
   struct Launch {
     const char* name;
     bool door32;

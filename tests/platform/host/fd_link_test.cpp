@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "support/emulator_limits.h"
 #include "support/line_speed.h"
 
 namespace {
@@ -79,6 +80,7 @@ TEST_F(FdLinkTest, EnterIsOneCrInEveryForm) {
 // The UART's divisor reaches a serial line exactly, the rates without a
 // standard constant (14400, 28800) too.
 TEST(TtyLinkTest, EveryDivisorRateReachesTheLineExactly) {
+  if (!testing_support::ExactLineSpeeds()) GTEST_SKIP() << "no TCGETS2 here (qemu-user)";
   int master = -1, slave = -1;
   char name[64];
   ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
