@@ -195,6 +195,42 @@ TEST_F(StressE2E, SixteenNodesShareOneLog) {
   EXPECT_EQ(refused, kNodes / 2);
 }
 
+// A log and a journal past 2 GiB (sparse files here) take their records at
+// their ends: a 32-bit build must not see the sizes overflow.
+TEST_F(StressE2E, ALogAndAJournalPast2GiBAreAppendedTo) {
+  constexpr off_t kPast2GiB = off_t{1} << 31 | 4096;
+  const std::string journal_header =
+      "start,seconds,node,user,alias,location,security,rate,bbs_type,outcome,answer,message\r\n";
+  for (const char* name : {"QUORVEL.LOG", "journal.csv"}) {
+    const int fd = open(dir_.Path(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    const std::string start = name[0] == 'j' ? journal_header : "";
+    ASSERT_EQ(write(fd, start.data(), start.size()), static_cast<ssize_t>(start.size()));
+    // A line end just before the size, so the journal's last row is whole.
+    ASSERT_EQ(pwrite(fd, "\r\n", 2, kPast2GiB - 2), 2);
+    close(fd);
+  }
+  SocketCall call({"door.cfg", "--com=fd:5", "--local=none", "--journal=journal.csv"}, dir_.path());
+  ReadUntil(call.caller(), kField, 5000);
+  Send(call.caller(), "YES\r");
+  EXPECT_EQ(call.door().WaitExit(5000), 0);
+  const auto tail = [&](const char* name) {
+    const int fd = open(dir_.Path(name).c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    fstat(fd, &info);
+    std::string bytes(static_cast<std::size_t>(info.st_size - kPast2GiB), '\0');
+    const ssize_t n = pread(fd, bytes.data(), bytes.size(), kPast2GiB);
+    close(fd);
+    return n == static_cast<ssize_t>(bytes.size()) ? bytes : "(unreadable)";
+  };
+  EXPECT_NE(tail("QUORVEL.LOG").find("Jane Caller calling from Springfield has agreed"),
+            std::string::npos);
+  const std::string row = tail("journal.csv");
+  EXPECT_NE(row.find(",Jane Caller,"), std::string::npos) << row;
+  EXPECT_NE(row.find(",agreed,YES,"), std::string::npos) << row;
+  EXPECT_EQ(row.back(), '\n') << row;
+}
+
 // The file-size limit a test gives the door, for the log: its default
 // action (SIGXFSZ kills) is left as it is, so the door must cope itself.
 rlim_t file_size_limit = 0;
