@@ -10,6 +10,7 @@
 #include <vterm.h>
 
 #include <cerrno>
+#include <chrono>
 #include <stdexcept>
 
 #include "platform/pc/cp437.h"
@@ -43,6 +44,11 @@ PtyTerminal::~PtyTerminal() {
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
   }
+  {
+    std::lock_guard<std::mutex> hold(arrived_lock_);
+    stopping_ = true;
+  }
+  if (reader_.joinable()) reader_.join();
   if (master_ >= 0) ::close(master_);
   vterm_free(vterm_);
 }
@@ -72,6 +78,25 @@ void PtyTerminal::Start(const std::vector<std::string>& argv, const std::string&
     _exit(127);
   }
   vterm_output_set_callback(vterm_, WriteBackToPty, &master_);
+  reader_ = std::thread([this] { ReadAllTheTime(); });
+}
+
+void PtyTerminal::ReadAllTheTime() {
+  char buffer[4096];
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> hold(arrived_lock_);
+      if (stopping_) return;
+    }
+    pollfd p{master_, POLLIN, 0};
+    if (::poll(&p, 1, 50) <= 0) continue;
+    const ssize_t n = ::read(master_, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // the program and its children have closed the pty
+    std::lock_guard<std::mutex> hold(arrived_lock_);
+    arrived_.append(buffer, static_cast<std::size_t>(n));
+    arrival_.notify_one();
+  }
 }
 
 void PtyTerminal::Send(std::string_view bytes) {
@@ -83,17 +108,18 @@ void PtyTerminal::Send(std::string_view bytes) {
   }
 }
 
-void PtyTerminal::Pump(int timeout_ms) {
-  pollfd p{master_, POLLIN, 0};
-  if (::poll(&p, 1, timeout_ms) <= 0) return;
-  char buffer[4096];
-  ssize_t n = ::read(master_, buffer, sizeof buffer);
-  if (n > 0) Take(buffer, static_cast<std::size_t>(n));
-}
-
-void PtyTerminal::Take(const char* bytes, std::size_t size) {
-  received_.append(bytes, size);
-  vterm_input_write(vterm_, bytes, size);
+bool PtyTerminal::Pump(int timeout_ms) {
+  std::string bytes;
+  {
+    std::unique_lock<std::mutex> hold(arrived_lock_);
+    arrival_.wait_for(hold, std::chrono::milliseconds(timeout_ms),
+                      [this] { return !arrived_.empty(); });
+    bytes.swap(arrived_);
+  }
+  if (bytes.empty()) return false;
+  received_ += bytes;
+  vterm_input_write(vterm_, bytes.data(), bytes.size());
+  return true;
 }
 
 void PtyTerminal::Signal(int number) {
@@ -158,14 +184,9 @@ int PtyTerminal::WaitExit(int timeout_ms) {
     pid_t done = ::waitpid(pid_, &status, WNOHANG);
     if (done == pid_) {
       pid_ = -1;
-      Pump(50);  // the last output
-      while (true) {
-        pollfd p{master_, POLLIN, 0};
-        if (::poll(&p, 1, 20) <= 0) break;
-        char buffer[4096];
-        ssize_t n = ::read(master_, buffer, sizeof buffer);
-        if (n <= 0) break;
-        Take(buffer, static_cast<std::size_t>(n));
+      // The last output: all of it once the pty has been quiet a moment.
+      Pump(50);
+      while (Pump(20)) {
       }
       exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
       return exit_code_;

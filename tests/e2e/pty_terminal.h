@@ -1,12 +1,17 @@
 // A built program run on a pseudo-terminal whose other side is a real
 // terminal emulator (libvterm): what a person at that terminal would see.
+// Like a real terminal it reads the pty all the time, also while the test
+// is busy elsewhere, so that the program never waits on a full pty.
 #pragma once
 
 #include <sys/types.h>
 
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -57,8 +62,10 @@ class PtyTerminal {
   const std::string& Received() const { return received_; }
 
  private:
-  void Pump(int timeout_ms);
-  void Take(const char* bytes, std::size_t size);
+  void ReadAllTheTime();
+  // Shows what arrived, waiting up to timeout_ms for something to arrive;
+  // false when nothing did.
+  bool Pump(int timeout_ms);
 
   int rows_, columns_;
   int master_ = -1;
@@ -68,6 +75,12 @@ class PtyTerminal {
   std::string term_ = "xterm-256color";
   VTerm* vterm_ = nullptr;
   VTermScreen* screen_ = nullptr;
+  // What the reader took from the pty and the terminal has not shown yet.
+  std::mutex arrived_lock_;
+  std::condition_variable arrival_;
+  std::string arrived_;
+  bool stopping_ = false;
+  std::thread reader_;
 };
 
 }  // namespace testing_support
