@@ -16,6 +16,7 @@
 
 #include "platform/host/serial_speed.h"
 #include "platform/host/signals.h"
+#include "platform/pc/uart_registers.h"
 
 namespace platform {
 namespace {
@@ -437,10 +438,10 @@ void TtyLink::Configure(std::uint16_t divisor, std::uint8_t line_control) {
   static const tcflag_t kSizes[4] = {CS5, CS6, CS7, CS8};
   mode.c_cflag &= ~static_cast<tcflag_t>(CSIZE | CSTOPB | PARENB | PARODD);
   mode.c_cflag |= kSizes[line_control & 3];
-  if (line_control & 0x04) mode.c_cflag |= CSTOPB;
-  if (line_control & 0x08) {
+  if (line_control & uart::kLcrTwoStopBits) mode.c_cflag |= CSTOPB;
+  if (line_control & uart::kLcrParity) {
     mode.c_cflag |= PARENB;
-    if (!(line_control & 0x10)) mode.c_cflag |= PARODD;
+    if (!(line_control & uart::kLcrEvenParity)) mode.c_cflag |= PARODD;
   }
   tcsetattr(in_fd_.get(), TCSANOW, &mode);
   const unsigned rate = 115200u / divisor;
