@@ -47,12 +47,18 @@ def no_status_bar(caller, since):
             raise Failed("the sysop's status bar reached the caller (%r)" % words)
 
 
-def door_gone(folder, seconds=5):
+# How soon the door must be gone after a caller hangs up: at once, but a
+# board may close its end of the call a second later (Synchronet's socket
+# doors do).
+HANG_UP_BOUND = 2.0
+
+
+def door_gone(folder, seconds=5.0):
     end = time.monotonic() + seconds
     while door_folder.doors_running(folder):
         if time.monotonic() > end:
-            raise Failed("the door still runs %d s after the call" % seconds)
-        time.sleep(0.1)
+            raise Failed("the door still runs %.1f s after the call" % seconds)
+        time.sleep(0.05)
 
 
 def logged(folder, before, name, answer):
@@ -113,7 +119,7 @@ def hang_up(board, folder, key, mid_disclaimer):
         raise Failed("no door running before the hang-up")
     caller.hang_up()
     started = time.monotonic()
-    door_gone(folder)
+    door_gone(folder, HANG_UP_BOUND)
     if "has " in door_folder.log_text(folder)[len(before):]:
         raise Failed("an answer logged for a caller who hung up")
     return "door gone %.1f s after" % (time.monotonic() - started)
