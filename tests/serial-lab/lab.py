@@ -369,10 +369,12 @@ def stop_after(count, how, seconds=1.0):
 
 
 def carrier_lost(after):
-    """Drops DCD at the answer field (`after` None) or after so many bytes."""
+    """Drops DCD at the answer field (`after` None), after so many bytes, or
+    before the door starts (`after` 0: a cable that carries no DCD)."""
 
     def script(line, caller):
-        yield ("text", ANSWER_FIELD_END) if after is None else ("bytes", after)
+        if after != 0:
+            yield ("text", ANSWER_FIELD_END) if after is None else ("bytes", after)
         caller.note("carrier lost")
         line.set(dcd=0)
 
@@ -409,6 +411,8 @@ def cases():
         Case("DCD lost at the answer field", 9600, script=carrier_lost(None), outcome="hung-up",
              ends_after="carrier lost"),
         Case("DCD lost in the disclaimer", 9600, script=carrier_lost(3000), config="big.cfg",
+             outcome="hung-up", ends_after="carrier lost"),
+        Case("no DCD at all (a three-wire cable)", 9600, script=carrier_lost(0),
              outcome="hung-up", ends_after="carrier lost"),
         Case("CTS low at 2400", 2400, script=stop_after(300, "cts"), stop="stop"),
         Case("CTS low at 115200", 115200, script=stop_after(8000, "cts"), config="big.cfg",
