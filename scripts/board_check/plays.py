@@ -106,9 +106,31 @@ def answer(board, folder, key, who, word):
     caller.wait(1.0)
     no_status_bar(caller, since)
     logged(folder, before, board.accounts[who][2], word)
+    seen = "closing line seen, logged as %s" % board.accounts[who][2]
+    if word == "YES":
+        door_gone(folder)  # the door ends by itself after its closing line
+        seen += ", " + back_at_the_board(caller)
     caller.hang_up()
     door_gone(folder)
-    return "closing line seen, logged as %s" % board.accounts[who][2]
+    return seen
+
+
+def back_at_the_board(caller):
+    """After YES the caller is the board's again: the call goes on and the
+    board talks (its menu, at once or at a key)."""
+    for key in (False, True):
+        if key:
+            caller.enter()
+        caller.wait(3.0)
+        if caller.closed:
+            raise Failed("the call ended after YES: the caller is not back at the board")
+        # What came after the door's closing line, less its colour resets.
+        after = caller.received()
+        after = after[after.rfind(CLOSING) + len(CLOSING):]
+        shown = re.sub(r"\x1b\[[0-9;?]*[A-Za-z]|\s", "", after)
+        if shown:
+            return "back at the board (%r%s)" % (shown[:30], " after Enter" if key else "")
+    raise Failed("nothing from the board within 6 s of the door's end")
 
 
 def hang_up(board, folder, key, mid_disclaimer):
