@@ -27,6 +27,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <stdarg.h>
+#include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -79,6 +80,15 @@ struct wanted {
   int dcd, cts, dsr, ri, modem, dtr_ms, call, pace;
 };
 static struct wanted want = {1, 1, 1, 0, 0, 50, 0, 0};
+/* The control file's words, each the name of a field. */
+static const struct {
+  const char* name;
+  size_t offset;
+} fields[] = {
+    {"dcd", offsetof(struct wanted, dcd)},     {"cts", offsetof(struct wanted, cts)},
+    {"dsr", offsetof(struct wanted, dsr)},     {"ri", offsetof(struct wanted, ri)},
+    {"modem", offsetof(struct wanted, modem)}, {"dtr_ms", offsetof(struct wanted, dtr_ms)},
+    {"call", offsetof(struct wanted, call)},   {"pace", offsetof(struct wanted, pace)}};
 static long long read_at = 0;
 
 static void read_wanted(void) {
@@ -101,23 +111,9 @@ static void read_wanted(void) {
     char* eq = strchr(word, '=');
     if (!eq) continue;
     *eq = 0;
-    int value = atoi(eq + 1);
-    if (!strcmp(word, "dcd"))
-      w.dcd = value;
-    else if (!strcmp(word, "cts"))
-      w.cts = value;
-    else if (!strcmp(word, "dsr"))
-      w.dsr = value;
-    else if (!strcmp(word, "ri"))
-      w.ri = value;
-    else if (!strcmp(word, "modem"))
-      w.modem = value;
-    else if (!strcmp(word, "dtr_ms"))
-      w.dtr_ms = value;
-    else if (!strcmp(word, "call"))
-      w.call = value;
-    else if (!strcmp(word, "pace"))
-      w.pace = value;
+    for (size_t i = 0; i < sizeof fields / sizeof fields[0]; ++i) {
+      if (!strcmp(word, fields[i].name)) *(int*)((char*)&w + fields[i].offset) = atoi(eq + 1);
+    }
   }
   /* A new call: only DTR dropped during it hangs it up. */
   if (w.call != want.call) dtr_low_at = -1;
