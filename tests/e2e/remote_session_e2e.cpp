@@ -299,7 +299,9 @@ std::string ReadAtLineRate(int fd, unsigned rate, int ms) {
 
 // On a serial line, or a pty read at the line's rate, the door keeps about
 // 20 ms of line time on its way to the caller: after an XOFF at most that
-// and a FIFO arrive, at a low rate and a high one alike; XON resumes.
+// and 80 bytes arrive (its own queue, what the reader had not read yet, a
+// FIFO load on its way, as on the kernel's serial driver), at a low rate
+// and a high one alike; XON resumes.
 TEST_F(RemoteSessionE2E, XoffOnATtyLineStopsOutputWithinItsQueue) {
   std::string lines;
   for (int i = 0; i < 4000; ++i)
@@ -319,8 +321,8 @@ TEST_F(RemoteSessionE2E, XoffOnATtyLineStopsOutputWithinItsQueue) {
     ReadAtLineRate(pty.master, rate, 500);  // the door and the line in step
     Send(pty.master, "\x13");
     const std::string after = ReadAtLineRate(pty.master, rate, 500);
-    const std::size_t bound = rate / 10 / 50 + 16;  // 20 ms of line time and a FIFO
-    EXPECT_LE(after.size(), bound + bound / 2) << "bound " << bound;
+    const std::size_t bound = rate / 10 / 50 + 80;  // 20 ms of line time and 80 bytes
+    EXPECT_LE(after.size(), bound);
     EXPECT_EQ(ReadAtLineRate(pty.master, rate, 300), "");  // and nothing more comes
     Send(pty.master, "\x11");
     EXPECT_FALSE(ReadAtLineRate(pty.master, rate, 500).empty());  // XON: on it goes
