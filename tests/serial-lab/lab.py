@@ -463,9 +463,11 @@ def make_call(guest, line, case):
     time.sleep(0.1)
     started = time.monotonic()
     caller = Caller(line, case.script)
+    # A door that does not end (one that misses a lost carrier, say) is ended
+    # after a minute, its case failing, rather than holding up the lab.
     code, output, ended = guest.run(
-        "cd /door && quorvel %s --com=tty:/dev/ttyS1 --drop=/door/drop-%d --local=none "
-        "--journal=/door/journal.csv" % (case.config, case.rate), 120, caller)
+        "cd /door && timeout 60 quorvel %s --com=tty:/dev/ttyS1 --drop=/door/drop-%d "
+        "--local=none --journal=/door/journal.csv" % (case.config, case.rate), 120, caller)
     # What the line does after the door: the port closed (or still held).
     guest.wait_for(lambda: time.monotonic() >= ended + 0.5, 5)
     watched = ""
