@@ -263,8 +263,9 @@ TEST(DoorStartupE2E, CheckFindsEveryMistake) {
     c.spoil(dir);
     std::vector<std::string> argv = {QUORVEL_BINARY, "door.cfg", "--check", "--com=stdio"};
     argv.insert(argv.end(), c.options.begin(), c.options.end());
+    // A guard only: the 100 MB line takes seconds on an emulated machine.
     const testing_support::ProgramResult result =
-        testing_support::RunProgramWithInput(argv, dir.path(), "");
+        testing_support::RunProgramWithInput(argv, dir.path(), "", 60000);
     EXPECT_EQ(result.exit_code, c.exit_code);
     for (const std::string& message : c.messages)
       EXPECT_NE(result.err.find(message), std::string::npos) << result.err;

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "e2e/pty_terminal.h"
+#include "support/emulator_limits.h"
 #include "support/remote_door.h"
 #include "support/temp_dir.h"
 
@@ -246,6 +247,9 @@ void LimitFileSize() {
 // the log keeps its earlier records byte for byte, with no part of the new
 // one, whether nothing or some of it fitted.
 TEST_F(StressE2E, AFullDiskForTheLogEndsWith101AndKeepsEarlierRecords) {
+  if (!testing_support::StartsUnderAFileSizeLimit(QUORVEL_BINARY))
+    GTEST_SKIP() << "the door cannot start under a file-size limit here: the emulator writes "
+                    "files of its own before the door's code runs";
   const std::string earlier(200, 'e');
   for (rlim_t room : {0, 30}) {
     SCOPED_TRACE(room);
@@ -298,6 +302,7 @@ TEST_F(StressE2E, TerminationEndsTheDoorInAnyState) {
       const int caller = call->caller();
       RemoteDoor* door = &call->door();
       if (!state.caller_sends.empty()) Send(caller, state.caller_sends);
+      ASSERT_TRUE(door->WaitUntilItHolds(dir_.Path("DISCLAIM.TXT"), 30000));
       ReadUntil(caller, "\x01never", 300);  // the caller reads this much, then stops
       const long start = NowMs();
       door->Signal(signal_number);
@@ -485,6 +490,7 @@ TEST_F(StressE2E, ALockOnTheLogGivesWayToASignalOrAHangUp) {
     SCOPED_TRACE(hang_up ? "a hang-up" : "SIGTERM");
     HeldLock lock(dir_.Path("QUORVEL.LOG"));
     auto call = Start();
+    ASSERT_TRUE(call->door().WaitUntilItHolds(dir_.Path("QUORVEL.LOG"), 30000));
     ReadUntil(call->caller(), "", 300);  // the door waits for the lock at its start
     const long asked = NowMs();
     if (hang_up) {
@@ -589,13 +595,13 @@ TEST_F(StressE2E, AJournalThatCannotTakeTheRowNeverHoldsTheDoorOrAHalfRow) {
     std::filesystem::remove_all(dir_.Path("journal.csv"));
     std::filesystem::remove(dir_.Path("QUORVEL.LOG"));
     c.make();
-    file_size_limit = earlier.size() + 20;  // the log fits, the journal's row does not
     int err[2];
     ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
     SocketCall call({"door.cfg", "--com=fd:5", "--local=none", "--journal=journal.csv"},
-                    dir_.path(), 5, {{2, err[1]}}, c.limit ? LimitFileSize : nullptr);
+                    dir_.path(), 5, {{2, err[1]}});
     close(err[1]);
     ReadUntil(call.caller(), kField, 5000);
+    if (c.limit) call.door().LimitFileSize(earlier.size() + 20);  // the log fits, the row not
     Send(call.caller(), "YES\r");
     EXPECT_EQ(call.door().WaitExit(5000), 0);
     EXPECT_NE(ReadUntil(err[0], "", 1000).find("the journal 'journal.csv' cannot be written"),

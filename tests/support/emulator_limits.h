@@ -16,4 +16,9 @@ bool SelfExeComesFromProc();
 // TCGETS2 and TCSETS2, the exact line speeds (qemu-user 7.2 has neither).
 bool ExactLineSpeeds();
 
+// The program starts under a small file-size limit (qemu-user answers
+// /proc/self/maps, which AddressSanitizer reads at its start, through a file
+// of its own, which the limit cuts).
+bool StartsUnderAFileSizeLimit(const char* program);
+
 }  // namespace testing_support

@@ -1,5 +1,6 @@
 #include "support/remote_door.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -9,17 +10,31 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 namespace testing_support {
 
 RemoteDoor::RemoteDoor(const std::vector<std::string>& args, const std::string& cwd,
                        std::vector<std::pair<int, int>> child_fds, void (*extra_setup)(),
                        const char* program) {
+  // The constructor returns once the door runs: the child holds this pipe
+  // until its exec closes it.
+  int started[2];
+  EXPECT_EQ(pipe2(started, O_CLOEXEC), 0);
   pid_ = fork();
-  if (pid_ != 0) return;
+  if (pid_ != 0) {
+    close(started[1]);
+    char byte;
+    while (read(started[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    close(started[0]);
+    return;
+  }
   setsid();
   // Move every source out of the way first, so that no target overwrites a
   // source still to come.
   for (auto& [target, fd] : child_fds) fd = fcntl(fd, F_DUPFD_CLOEXEC, 100);
+  const int started_fd = fcntl(started[1], F_DUPFD_CLOEXEC, 200);
   for (auto [target, fd] : child_fds) dup2(fd, target);
   int null_fd = open("/dev/null", O_RDWR);
   for (int standard = 0; standard <= 2; ++standard) {
@@ -32,7 +47,7 @@ RemoteDoor::RemoteDoor(const std::vector<std::string>& args, const std::string& 
   for (int fd = 3; fd < 1024; ++fd) {
     bool given = false;
     for (auto [target, source] : child_fds) given |= target == fd;
-    if (!given) close(fd);
+    if (!given && fd != started_fd) close(fd);
   }
   if (chdir(cwd.c_str()) != 0) _exit(126);
   if (extra_setup) extra_setup();
@@ -52,6 +67,28 @@ RemoteDoor::~RemoteDoor() {
 
 void RemoteDoor::Signal(int number) {
   kill(pid_, number);
+}
+
+bool RemoteDoor::WaitUntilItHolds(const std::string& path, int timeout_ms) {
+  std::error_code error;
+  const std::filesystem::path wanted = std::filesystem::canonical(path, error);
+  const std::string fds = "/proc/" + std::to_string(pid_) + "/fd";
+  const long deadline = NowMs() + timeout_ms;
+  while (NowMs() < deadline) {
+    // The folder goes when the door ends: iterated without exceptions.
+    for (std::filesystem::directory_iterator fd(fds, error), end; !error && fd != end;
+         fd.increment(error)) {
+      std::error_code unreadable;  // a descriptor closed meanwhile
+      if (std::filesystem::read_symlink(fd->path(), unreadable) == wanted) return true;
+    }
+    usleep(5000);
+  }
+  return false;
+}
+
+void RemoteDoor::LimitFileSize(rlim_t bytes) {
+  const rlimit limit{bytes, bytes};
+  EXPECT_EQ(prlimit(pid_, RLIMIT_FSIZE, &limit, nullptr), 0);
 }
 
 int RemoteDoor::WaitExit(int timeout_ms) {

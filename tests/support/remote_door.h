@@ -2,6 +2,7 @@
 // its link in the test's hands.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <memory>
@@ -36,6 +37,11 @@ class RemoteDoor {
   void Signal(int number);
   // The exit code, or -1 when the door is still running after timeout_ms.
   int WaitExit(int timeout_ms);
+  // Waits until the door holds the file at path open (it has started and got
+  // that far, however slowly it runs); false after timeout_ms.
+  bool WaitUntilItHolds(const std::string& path, int timeout_ms);
+  // Limits the size of the files the running door writes.
+  void LimitFileSize(rlim_t bytes);
   pid_t pid() const { return pid_; }
 
  private:
