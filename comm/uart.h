@@ -26,8 +26,6 @@ void ComSendString(std::string_view text);
 void ComReceiveInterrupt();
 
 bool ComPortOpen();
-// Back to the state at program load (for tests).
-void ResetComDriver();
 
 // From now on output waits at most this many ticks in all (XOFF, CTS, a
 // full transmitter); then the rest of the run's output is dropped. For the

@@ -2,6 +2,8 @@
 
 #include "comm/modem.h"
 #include "comm/uart.h"
+#include "console/console_state.h"
+#include "console/dos_shell.h"
 #include "console/status_bar.h"
 #include "console/sysop_keys.h"
 #include "platform/dos/console.h"
@@ -16,28 +18,14 @@
 
 namespace console {
 
-bool InChat = false;
-ScreenImage ChatScreen{};
-std::array<std::uint8_t, 640> ChatRowBuffer{};
-
 namespace {
 
 constexpr std::uint8_t kEsc = 27, kFormFeed = 12, kCr = 13, kBs = 8;
 
-// One side of the split screen.
-struct Side {
-  int color;
-  int top, bottom, scroll_row;  // its area, and where typing goes on after a scroll
-  int column, row;
-};
-
-constexpr Side kSysopSideAtStart{kSysopColor, 1, 10, 5, 1, 1};
-constexpr Side kCallerSideAtStart{kCallerColor, 12, 21, 16, 1, 12};
-Side sysop_side = kSysopSideAtStart;
-Side caller_side = kCallerSideAtStart;
+using Side = ChatSide;
 
 Side& SideOf(int color) {
-  return color == kSysopColor ? sysop_side : caller_side;
+  return color == kSysopColor ? Console.sysop_side : Console.caller_side;
 }
 
 void Write(std::uint8_t c) {
@@ -71,10 +59,10 @@ void SideRules(Side& side, std::uint8_t c) {
     Write(c);
     ++side.column;
   } else {
-    platform::SaveScreenRect(1, side.row, 80, side.row, ChatRowBuffer.data());
+    platform::SaveScreenRect(1, side.row, 80, side.row, Console.ChatRowBuffer.data());
     std::string text;
     for (int i = 0; i < 79; ++i)
-      text += static_cast<char>(ChatRowBuffer[static_cast<std::size_t>(i) * 2]);
+      text += static_cast<char>(Console.ChatRowBuffer[static_cast<std::size_t>(i) * 2]);
     std::string carry;
     WordWrap(text, c, carry);
     NewLine(side);
@@ -104,10 +92,10 @@ void SplitScreenChat() {
   term::DoorGotoXY(1, 1);
   term::DoorColor(kSysopColor, 0);
 
-  sysop_side.column = 1;
-  sysop_side.row = 1;
-  caller_side.column = 1;
-  caller_side.row = 12;
+  Console.sysop_side.column = 1;
+  Console.sysop_side.row = 1;
+  Console.caller_side.column = 1;
+  Console.caller_side.row = 12;
   int active = kSysopColor;
   platform::Console& local = platform::TheConsole();
   for (;;) {
@@ -116,12 +104,12 @@ void SplitScreenChat() {
       if (c == kFormFeed) continue;
       if (term::LastKeyFromSysop()) {
         if (c == 0) continue;
-        MakeActive(active, sysop_side);
+        MakeActive(active, Console.sysop_side);
         if (c == kEsc) return;  // only the sysop's ESC ends chat
-        SideRules(sysop_side, c);
+        SideRules(Console.sysop_side, c);
       } else {
-        MakeActive(active, caller_side);
-        SideRules(caller_side, c);
+        MakeActive(active, Console.caller_side);
+        SideRules(Console.caller_side, c);
       }
     } else {
       // A caller who hangs up while nobody types ends the door now, not at
@@ -180,12 +168,13 @@ void LineModeChat(std::int32_t period_start) {
 
 void ChatScroll(int side_color) {
   const Side& side = SideOf(side_color);
-  platform::SaveScreenRect(1, side.bottom - 3, 80, side.bottom, ChatRowBuffer.data());
+  platform::SaveScreenRect(1, side.bottom - 3, 80, side.bottom, Console.ChatRowBuffer.data());
   term::DoorGotoXY(1, side.top);
   for (int i = 0; i < 10; ++i) term::DoorWriteLn("\x1B[K");
   term::DoorGotoXY(1, side.top);
   term::DoorColor(side.color, 0);
-  for (int cell = 0; cell < 320; ++cell) Write(ChatRowBuffer[static_cast<std::size_t>(cell) * 2]);
+  for (int cell = 0; cell < 320; ++cell)
+    Write(Console.ChatRowBuffer[static_cast<std::size_t>(cell) * 2]);
 }
 
 void WordWrap(const std::string& row_text, std::uint8_t c, std::string& carry) {
@@ -234,11 +223,11 @@ void LineWrap(std::uint8_t c) {
 }
 
 void ChatMode() {
-  InChat = true;
+  Console.InChat = true;
   const std::int32_t period_start = platform::SecondsSinceMidnight(platform::TheClock().Now());
   platform::Console& local = platform::TheConsole();
   const PromptPlace prompt = RememberPrompt();
-  platform::SaveScreenRect(1, 1, 80, 25, ChatScreen.data());
+  platform::SaveScreenRect(1, 1, 80, 25, Console.ChatScreen.data());
 
   // A terminal that answers the probe does ANSI: from here on it gets
   // colours and cursor moves, which the split screen needs.
@@ -253,21 +242,13 @@ void ChatMode() {
     LineModeChat(period_start);
   }
 
-  InChat = false;
+  Console.InChat = false;
   if (!split) {
     term::DoorWriteLn("");
     term::DoorWriteLn("Chat mode ended..........");
     local.Pause(1000);
   }
-  ReturnToPrompt(ChatScreen, prompt);
-}
-
-void ResetChat() {
-  InChat = false;
-  ChatScreen = {};
-  ChatRowBuffer = {};
-  sysop_side = kSysopSideAtStart;
-  caller_side = kCallerSideAtStart;
+  ReturnToPrompt(Console.ChatScreen, prompt);
 }
 
 }  // namespace console

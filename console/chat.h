@@ -6,23 +6,12 @@
 #include <cstdint>
 #include <string>
 
-#include "console/dos_shell.h"
+#include "console/console_state.h"
 
 namespace console {
 
-extern bool InChat;
-// The whole local screen as it was when chat began.
-extern ScreenImage ChatScreen;
-// Four screen rows: the word wrap uses the first, the scroll all four.
-extern std::array<std::uint8_t, 640> ChatRowBuffer;
-
-inline constexpr int kSysopColor = 15;
-inline constexpr int kCallerColor = 11;
-
 // Runs chat until the sysop presses ESC, then puts the screen back.
 void ChatMode();
-// Back to the state at program load (for tests).
-void ResetChat();
 
 // Scrolls a side's area (by its color): its last four rows move to its top.
 void ChatScroll(int side_color);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "console/console_state.h"
 #include "platform/dos/break_check.h"
 #include "platform/dos/console.h"
 #include "platform/dos/dos_error.h"
@@ -14,8 +15,6 @@
 #include "term/door_output.h"
 
 namespace console {
-
-ScreenImage ShellScreen{};
 
 PromptPlace RememberPrompt() {
   platform::Console& local = platform::TheConsole();
@@ -35,7 +34,7 @@ void ReturnToPrompt(const ScreenImage& image, const PromptPlace& prompt) {
 void DosShell() {
   platform::Console& local = platform::TheConsole();
   const PromptPlace prompt = RememberPrompt();
-  platform::SaveScreenRect(1, 1, 80, 25, ShellScreen.data());
+  platform::SaveScreenRect(1, 1, 80, 25, Console.ShellScreen.data());
 
   term::DoorColor(14, 0);
   term::DoorWriteLn("");
@@ -57,9 +56,9 @@ void DosShell() {
   if (int error = platform::ChangeDirectory(directory); error != 0) {
     platform::FailUncheckedFileError(error, directory);
   }
-  platform::RestoreScreenRect(1, 1, 80, 25, ShellScreen.data());
+  platform::RestoreScreenRect(1, 1, 80, 25, Console.ShellScreen.data());
   local.GotoXY(prompt.column, prompt.row);
-  ReturnToPrompt(ShellScreen, prompt);
+  ReturnToPrompt(Console.ShellScreen, prompt);
 }
 
 void ResendScreen(const ScreenImage& image) {

@@ -1,16 +1,9 @@
 // The sysop's DOS shell, and putting a saved screen back on both sides.
 #pragma once
 
-#include <array>
-#include <cstdint>
-
-#include "platform/pc/screen_memory.h"
+#include "console/console_state.h"
 
 namespace console {
-
-using ScreenImage = std::array<std::uint8_t, platform::kScreenBytes>;
-
-extern ScreenImage ShellScreen;
 
 // Where the cursor of a waiting prompt stood, and its colors.
 struct PromptPlace {

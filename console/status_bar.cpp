@@ -4,14 +4,12 @@
 #include <cstring>
 #include <string>
 
+#include "console/console_state.h"
 #include "platform/dos/console.h"
 #include "platform/pc/video_bios.h"
 #include "session/door_session.h"
 
 namespace console {
-
-bool HelpMode = false;
-std::int32_t SavedCursorShape = -1;
 
 namespace {
 
@@ -31,7 +29,7 @@ void Item(int column, int bar_row, const std::string& text) {
 }
 
 void ReadShapeOnce() {
-  if (SavedCursorShape == -1) SavedCursorShape = platform::BiosReadCursorShape();
+  if (Console.SavedCursorShape == -1) Console.SavedCursorShape = platform::BiosReadCursorShape();
 }
 
 void DrawInformation(int minutes_on) {
@@ -46,18 +44,6 @@ void DrawInformation(int minutes_on) {
   Item(66, 2, "Time Left :" + Width3(s.MinutesAllowed - minutes_on));
 }
 
-// What the last full draw showed, so an unchanged bar is not drawn again at
-// every key: the values it was made of, and its two rows as they came out.
-struct DrawnBar {
-  bool valid = false;
-  bool help = false;
-  std::string name, title;
-  int minutes_on = 0, security = 0, minutes_allowed = 0;
-  std::int32_t rate = 0;
-  std::array<std::uint8_t, 2 * 160> cells{};
-};
-DrawnBar drawn;
-
 constexpr int kBarOffset = platform::ScreenMemory::Offset(1, 24);
 
 // The bar as it stands would come out the same, and nothing around it
@@ -65,32 +51,33 @@ constexpr int kBarOffset = platform::ScreenMemory::Offset(1, 24);
 bool StillShown(int minutes_on) {
   const session::DoorSessionRecord& s = session::DoorSession;
   platform::Console& console = platform::TheConsole();
-  if (!drawn.valid || HelpMode != drawn.help || s.UserName != drawn.name ||
-      s.DoorTitle != drawn.title || minutes_on != drawn.minutes_on ||
-      s.SecurityLevel != drawn.security || s.MinutesAllowed != drawn.minutes_allowed ||
-      s.BaudRate != drawn.rate)
+  if (!Console.drawn.valid || Console.HelpMode != Console.drawn.help ||
+      s.UserName != Console.drawn.name || s.DoorTitle != Console.drawn.title ||
+      minutes_on != Console.drawn.minutes_on || s.SecurityLevel != Console.drawn.security ||
+      s.MinutesAllowed != Console.drawn.minutes_allowed || s.BaudRate != Console.drawn.rate)
     return false;
   if (console.WindowLeft() != 1 || console.WindowTop() != 1 || console.WindowRight() != 80 ||
       console.WindowBottom() != 23)
     return false;
-  if (SavedCursorShape == -1 || platform::BiosReadCursorShape() != SavedCursorShape) return false;
-  return std::memcmp(console.Screen().bytes.data() + kBarOffset, drawn.cells.data(),
-                     drawn.cells.size()) == 0;
+  if (Console.SavedCursorShape == -1 || platform::BiosReadCursorShape() != Console.SavedCursorShape)
+    return false;
+  return std::memcmp(console.Screen().bytes.data() + kBarOffset, Console.drawn.cells.data(),
+                     Console.drawn.cells.size()) == 0;
 }
 
 // Notes what a full draw just showed.
 void RememberDraw(int minutes_on) {
   const session::DoorSessionRecord& s = session::DoorSession;
-  drawn.valid = true;
-  drawn.help = HelpMode;
-  drawn.name = s.UserName;
-  drawn.title = s.DoorTitle;
-  drawn.minutes_on = minutes_on;
-  drawn.security = s.SecurityLevel;
-  drawn.minutes_allowed = s.MinutesAllowed;
-  drawn.rate = s.BaudRate;
-  std::memcpy(drawn.cells.data(), platform::TheConsole().Screen().bytes.data() + kBarOffset,
-              drawn.cells.size());
+  Console.drawn.valid = true;
+  Console.drawn.help = Console.HelpMode;
+  Console.drawn.name = s.UserName;
+  Console.drawn.title = s.DoorTitle;
+  Console.drawn.minutes_on = minutes_on;
+  Console.drawn.security = s.SecurityLevel;
+  Console.drawn.minutes_allowed = s.MinutesAllowed;
+  Console.drawn.rate = s.BaudRate;
+  std::memcpy(Console.drawn.cells.data(), platform::TheConsole().Screen().bytes.data() + kBarOffset,
+              Console.drawn.cells.size());
 }
 
 void DrawHelp() {
@@ -110,7 +97,7 @@ void HideCursor() {
 
 void RestoreCursor() {
   ReadShapeOnce();
-  platform::BiosSetCursorShape(static_cast<std::uint16_t>(SavedCursorShape));
+  platform::BiosSetCursorShape(static_cast<std::uint16_t>(Console.SavedCursorShape));
 }
 
 void DrawStatusBar(bool clear) {
@@ -126,7 +113,7 @@ void DrawStatusBar(bool clear) {
   console.SetWindow(1, 24, 80, 25);
   console.SetAttribute(0x70);
   if (clear) console.ClearWindow();
-  if (HelpMode) {
+  if (Console.HelpMode) {
     DrawHelp();
   } else {
     DrawInformation(minutes_on);
@@ -138,12 +125,6 @@ void DrawStatusBar(bool clear) {
   console.SetStreaming(true);
   RestoreCursor();
   RememberDraw(minutes_on);
-}
-
-void ResetStatusBar() {
-  HelpMode = false;
-  SavedCursorShape = -1;
-  drawn = DrawnBar{};
 }
 
 }  // namespace console

@@ -1,6 +1,7 @@
 #include "console/sysop_keys.h"
 
 #include "console/chat.h"
+#include "console/console_state.h"
 #include "console/dos_shell.h"
 #include "console/status_bar.h"
 #include "platform/dos/console.h"
@@ -31,10 +32,10 @@ std::uint8_t SysopKey() {
       session::NoteOutcome(session::Outcome::kSysopQuit);
       platform::EndProgram(0);
     case kScanF10:
-      if (!InChat) ChatMode();
+      if (!Console.InChat) ChatMode();
       break;
     case kScanHome:
-      HelpMode = !HelpMode;
+      Console.HelpMode = !Console.HelpMode;
       DrawStatusBar(true);
       break;
     default:

@@ -168,6 +168,8 @@ DoorResult RunDoor(const DoorOptions& options) {
   result.startup_error = session::NotedStartupError();
   result.runtime_error = platform::NotedRuntimeError();
   result.started = session::DoorStarted();
+  result.caller = session::DoorSession;
+  result.bbs_type = session::ConfiguredBbsType();
   return result;
 }
 

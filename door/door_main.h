@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "session/door_session.h"
 #include "session/door_start.h"
 #include "session/outcome.h"
 
@@ -21,6 +22,8 @@ struct DoorResult {
   std::string startup_error;                           // the message, when the start failed
   std::string runtime_error;                           // the message, when a file error ended it
   bool started = false;                                // the session got past its start
+  session::DoorSessionRecord caller;                   // the session record as the run left it
+  std::string bbs_type;                                // line 1's BBS-type word as written
 };
 
 // The door's main program; ends the program at its end.

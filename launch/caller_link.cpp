@@ -10,7 +10,6 @@
 #include "platform/host/host_files.h"
 #include "platform/host/sockets.h"
 #include "platform/host/terminal_identity.h"
-#include "session/drop_files.h"
 
 namespace launch {
 namespace {
@@ -40,15 +39,16 @@ std::unique_ptr<platform::SerialLink> Listen(int port, bool telnet, bool utf8, s
 
 // The --com form of the link: the option, else the DOOR32.SYS handle, else
 // the port's serial device; empty, with error set, when there is none.
-std::string ChosenLink(const HostOptions& options, int port, int door32_handle,
+std::string ChosenLink(const HostOptions& options, const session::PortRequest& request,
                        std::string* error) {
   if (!options.com.empty()) return options.com;
-  if (session::Door32HandleGiven && door32_handle < 0) {
-    *error = "DOOR32.SYS line 2 holds no usable handle: " + std::to_string(door32_handle) + "!";
+  if (request.door32_handle_given && request.door32_handle < 0) {
+    *error =
+        "DOOR32.SYS line 2 holds no usable handle: " + std::to_string(request.door32_handle) + "!";
     return "";
   }
-  return door32_handle >= 0 ? "fd:" + std::to_string(door32_handle)
-                            : "tty:/dev/ttyS" + std::to_string(port - 1);
+  return request.door32_handle >= 0 ? "fd:" + std::to_string(request.door32_handle)
+                                    : "tty:/dev/ttyS" + std::to_string(request.port - 1);
 }
 
 // Whether the link a --com form names is, or shares, the controlling terminal.
@@ -97,9 +97,9 @@ bool CommandLineCallerIsOnStandardError(const HostOptions& options) {
   return !options.com.empty() && IsStandardError(options.com);
 }
 
-std::string CheckCallerLink(const HostOptions& options, int port, int door32_handle) {
+std::string CheckCallerLink(const HostOptions& options, const session::PortRequest& request) {
   std::string error;
-  const std::string link_name = ChosenLink(options, port, door32_handle, &error);
+  const std::string link_name = ChosenLink(options, request, &error);
   if (link_name.empty()) return error;
   if (link_name.rfind("fd:", 0) == 0) error = DescriptorProblem(link_name);
   if (link_name.rfind("tty:", 0) == 0 && !platform::PathExists(link_name.substr(4)))
@@ -108,11 +108,11 @@ std::string CheckCallerLink(const HostOptions& options, int port, int door32_han
   return "Unable to open the caller's link '" + link_name + "': " + error + "!";
 }
 
-std::unique_ptr<platform::SerialLink> MakeCallerLink(const HostOptions& options, int port,
-                                                     int door32_handle, std::string* error,
-                                                     LinkPlace* place) {
+std::unique_ptr<platform::SerialLink> MakeCallerLink(const HostOptions& options,
+                                                     const session::PortRequest& request,
+                                                     std::string* error, LinkPlace* place) {
   *place = LinkPlace{};
-  const std::string link_name = ChosenLink(options, port, door32_handle, error);
+  const std::string link_name = ChosenLink(options, request, error);
   if (link_name.empty()) return nullptr;
   const bool listening = link_name.rfind("listen:", 0) == 0;
   const bool telnet = options.telnet_given ? options.telnet : listening;

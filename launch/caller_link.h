@@ -6,12 +6,13 @@
 
 #include "launch/host_options.h"
 #include "platform/pc/serial_link.h"
+#include "session/door_start.h"
 
 namespace launch {
 
 // What the link would be, checked without making it (for --check): "" when
 // it looks right, else the message of the start-up error it would give.
-std::string CheckCallerLink(const HostOptions& options, int port, int door32_handle);
+std::string CheckCallerLink(const HostOptions& options, const session::PortRequest& request);
 
 // Whether --com names a link that is, or shares, the controlling terminal,
 // known before the drop file is read.
@@ -27,12 +28,12 @@ struct LinkPlace {
   bool on_standard_error = false;  // is the door's standard error too
 };
 
-// The link for COM port `port` as the options wire it: --com, else the
-// socket of a DOOR32.SYS (door32_handle >= 0), else /dev/ttyS<port-1>.
+// The link for the requested COM port as the options wire it: --com, else
+// the socket of a DOOR32.SYS (its handle >= 0), else /dev/ttyS<port-1>.
 // place: whether the link is the terminal (a board that runs the door on
 // the caller's pty) or standard error.
-std::unique_ptr<platform::SerialLink> MakeCallerLink(const HostOptions& options, int port,
-                                                     int door32_handle, std::string* error,
-                                                     LinkPlace* place);
+std::unique_ptr<platform::SerialLink> MakeCallerLink(const HostOptions& options,
+                                                     const session::PortRequest& request,
+                                                     std::string* error, LinkPlace* place);
 
 }  // namespace launch

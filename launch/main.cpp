@@ -25,6 +25,7 @@
 #include "session/door_session.h"
 #include "session/drop_files.h"
 #include "session/read_config.h"
+#include "session/session_state.h"
 #include "session/startup_error.h"
 
 namespace {
@@ -57,16 +58,16 @@ class HostPortWiring : public session::PortWiring {
   HostPortWiring(const HostOptions& options, HostConsole& console, bool& quiet)
       : options_(options), console_(console), quiet_(quiet) {}
 
-  bool Connect(int port, int irq, std::string* error) override {
+  bool Connect(const session::PortRequest& request, std::string* error) override {
     launch::LinkPlace place;
-    auto link = launch::MakeCallerLink(options_, port, session::Door32CommHandle, error, &place);
+    auto link = launch::MakeCallerLink(options_, request, error, &place);
     if (place.on_standard_error) {  // inetd style: what the door would say, a stranger would read
       console_.SilenceMessages();
       quiet_ = true;
     }
     if (!link) return false;
     caller_on_terminal_ = caller_on_terminal_ || place.on_terminal;
-    platform::ConnectComPort(port, irq, std::move(link));
+    platform::ConnectComPort(request.port, request.irq, std::move(link));
     return true;
   }
 
@@ -102,7 +103,7 @@ session::Outcome EndOf(const door::DoorResult& result) {
 // quiet: standard error is the caller's terminal, so a failure goes unsaid.
 void WriteJournal(const std::string& path, const std::string& start, double seconds,
                   const door::DoorResult& result, bool quiet) {
-  const session::DoorSessionRecord& s = session::DoorSession;
+  const session::DoorSessionRecord& s = result.caller;
   launch::JournalEntry entry;
   entry.start = start;
   entry.seconds = static_cast<long>(seconds);
@@ -112,7 +113,7 @@ void WriteJournal(const std::string& path, const std::string& start, double seco
   entry.location = s.Location;
   entry.security = s.SecurityLevel;
   entry.rate = s.BaudRate;
-  entry.bbs_type = session::ConfiguredBbsType();
+  entry.bbs_type = result.bbs_type;
   entry.outcome = std::string(session::OutcomeWord(EndOf(result)));
   entry.answer = result.answer;
   entry.message = result.startup_error.empty() ? result.runtime_error : result.startup_error;
@@ -167,7 +168,9 @@ int RunDoor(const launch::CommandLine& command_line) {
   door_options.start.ports = &wiring;
   door_options.log_name = options.log;
   if (options.check) {
-    door_options.start.check = [&options] { return launch::CheckTheSetup(options); };
+    door_options.start.check = [&options](const session::PortRequest& request) {
+      return launch::CheckTheSetup(options, request);
+    };
   }
 
   const std::uint64_t started = platform::HostClock().MonotonicMicros();

@@ -17,6 +17,7 @@
 #include "session/door_session.h"
 #include "session/drop_files.h"
 #include "session/session_report.h"
+#include "session/session_state.h"
 #include "session/upper_case.h"
 
 namespace launch {
@@ -42,7 +43,7 @@ void CheckTheCaller(Findings& found) {
   const session::DoorSessionRecord& s = session::DoorSession;
   if (s.UserName.empty()) {
     const std::string file =
-        session::DropFileRead.empty() ? "" : " '" + session::DropFileRead + "'";
+        session::Session.DropFileRead.empty() ? "" : " '" + session::Session.DropFileRead + "'";
     found.problems.push_back("\xFE ERROR: The drop file" + file + " names no caller!");
   }
   if (s.MinutesAllowed < 1) {  // the session has not begun: all its minutes are left
@@ -122,15 +123,14 @@ int Report(const Findings& found) {
 
 }  // namespace
 
-int CheckTheSetup(const HostOptions& options) {
+int CheckTheSetup(const HostOptions& options, const session::PortRequest& request) {
   Findings found;
   found.report = session::SessionReport();
   CheckTheCaller(found);
   CheckTheShownFiles(found);
   CheckTheRest(options, found);
-  const session::DoorSessionRecord& s = session::DoorSession;
-  if (session::IsRemote() && s.ComPort >= 1 && s.ComPort <= 4) {
-    const std::string error = CheckCallerLink(options, s.ComPort, session::Door32CommHandle);
+  if (request.port != 0) {
+    const std::string error = CheckCallerLink(options, request);
     if (!error.empty()) found.problems.push_back("\xFE ERROR: " + error);
   }
   return Report(found);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "launch/host_options.h"
+#include "session/door_start.h"
 
 namespace launch {
 
@@ -11,8 +12,9 @@ namespace launch {
 // LogFile= (and JournalFile=) as host paths; reports each problem in one
 // message line (a caller with no name or no minutes too), then the notes;
 // gives the exit code: 1 when anything would fail or leave the caller with
-// nothing, else 0.
-int CheckTheSetup(const HostOptions& options);
+// nothing, else 0. request: the port a remote session's caller would be
+// wired to, whose link is checked too.
+int CheckTheSetup(const HostOptions& options, const session::PortRequest& request);
 
 // After a start that failed (its message already out): the rest of the
 // setup, so one run shows every mistake; always 1.

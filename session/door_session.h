@@ -10,6 +10,7 @@ struct LogonTimeOfDay {
   std::uint16_t Hour = 0;
   std::uint16_t Minute = 0;
   std::uint16_t Second = 0;
+  bool operator==(const LogonTimeOfDay&) const = default;
 };
 
 struct DoorSessionRecord {
@@ -36,6 +37,7 @@ struct DoorSessionRecord {
   // end of summer time, a time server's step) moves no minute; 0 when only
   // LogonTime is known.
   std::uint64_t LogonMonotonicMicros = 0;
+  bool operator==(const DoorSessionRecord&) const = default;
 };
 
 extern DoorSessionRecord DoorSession;

@@ -16,14 +16,13 @@
 #include "platform/pc/virtual_pc.h"
 #include "session/door_session.h"
 #include "session/read_config.h"
+#include "session/session_state.h"
 #include "session/startup_error.h"
 #include "term/door_input.h"
 #include "term/door_output.h"
 
 namespace session {
 namespace {
-
-bool started = false;
 
 void SetFirstName() {
   const std::string& name = DoorSession.UserName;
@@ -38,13 +37,24 @@ void TakeIrqParameter() {
   DoorSession.ComIrq = static_cast<std::int16_t>(irq);
 }
 
-// The port the drop file names, on its line, to the caller's side.
+// The port the drop file names, on its line, with its DOOR32.SYS handle;
+// port 0 when it names none.
+PortRequest RequestedPort() {
+  PortRequest request;
+  if (DoorSession.ComPort < 1 || DoorSession.ComPort > 4) return request;
+  request.port = DoorSession.ComPort;
+  request.irq = DoorSession.ComIrq != 0 ? DoorSession.ComIrq
+                                        : platform::kComStandardIrq[DoorSession.ComPort - 1];
+  request.door32_handle = Session.Door32CommHandle;
+  request.door32_handle_given = Session.Door32HandleGiven;
+  return request;
+}
+
+// The port the drop file names to the caller's side.
 void ConnectPort(PortWiring& ports) {
-  if (DoorSession.ComPort >= 1 && DoorSession.ComPort <= 4) {
-    const int irq = DoorSession.ComIrq != 0 ? DoorSession.ComIrq
-                                            : platform::kComStandardIrq[DoorSession.ComPort - 1];
+  if (const PortRequest request = RequestedPort(); request.port != 0) {
     std::string error;
-    if (!ports.Connect(DoorSession.ComPort, irq, &error)) StartupError("\xFE ERROR: " + error);
+    if (!ports.Connect(request, &error)) StartupError("\xFE ERROR: " + error);
   }
   ports.Ready();
 }
@@ -52,7 +62,7 @@ void ConnectPort(PortWiring& ports) {
 }  // namespace
 
 void DoorStart(const StartOptions& options) {
-  started = false;
+  Session.started = false;
   platform::DetectMultitasker();
   platform::InstallExitStep(DoorExit);
   if (platform::TheConsole().StartupVideoMode() == 7)
@@ -60,7 +70,11 @@ void DoorStart(const StartOptions& options) {
   ReadConfig(options.node);
   SetFirstName();
   TakeIrqParameter();
-  if (options.check) platform::EndProgram(options.check());
+  if (options.check) {
+    PortRequest request;
+    if (IsRemote()) request = RequestedPort();
+    platform::EndProgram(options.check(request));
+  }
 
   if (options.ports) ConnectPort(*options.ports);
   comm::ComOpen(DoorSession.ComPort);
@@ -82,11 +96,11 @@ void DoorStart(const StartOptions& options) {
   console.ClearWindow();
   console.SetWindow(1, 1, 80, 23);
   console::DrawStatusBar(true);
-  started = true;
+  Session.started = true;
 }
 
 bool DoorStarted() {
-  return started;
+  return Session.started;
 }
 
 void DoorExit() {
@@ -96,14 +110,6 @@ void DoorExit() {
   console.SetAttribute(7);
   console.SetWindow(1, 24, 80, 25);
   console.ClearWindow();
-}
-
-}  // namespace session
-
-namespace session {
-
-void ResetDoorStart() {
-  started = false;
 }
 
 }  // namespace session

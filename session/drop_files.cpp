@@ -11,15 +11,11 @@
 #include "platform/dos/record_file.h"
 #include "platform/dos/text_file.h"
 #include "session/door_session.h"
+#include "session/session_state.h"
 #include "session/startup_error.h"
 #include "session/upper_case.h"
 
 namespace session {
-
-int Door32CommHandle = -1;
-bool Door32HandleGiven = false;
-std::string DropFileName;
-std::string DropFileRead;
 
 namespace {
 
@@ -65,11 +61,11 @@ class DropFile {
   // messages too.
   explicit DropFile(const DropFileNames& names)
       : names_(names),
-        test_name_(DropFileName.empty() ? names.test_name : DropFileName.c_str()),
-        open_name_(DropFileName.empty() ? names.open_name : DropFileName.c_str()) {
+        test_name_(Session.DropFileName.empty() ? names.test_name : Session.DropFileName.c_str()),
+        open_name_(Session.DropFileName.empty() ? names.open_name : Session.DropFileName.c_str()) {
     if (!FileExists(DoorSession.DropPath + test_name_)) NotFound(test_name_);
     if (file_.Open(DoorSession.DropPath + open_name_) != 0) OpenFailure(open_name_);
-    DropFileRead = platform::MapDosName(DoorSession.DropPath + open_name_);
+    Session.DropFileRead = platform::MapDosName(DoorSession.DropPath + open_name_);
   }
 
   std::string Text() { return file_.ReadLine(); }
@@ -331,8 +327,8 @@ void ReadDoor32Sys() {
   if (comm_type == 1 || comm_type == 2) {
     s.ComPort = 1;
     s.BaudRate = rate;
-    Door32CommHandle = handle;
-    Door32HandleGiven = true;
+    Session.Door32CommHandle = handle;
+    Session.Door32HandleGiven = true;
   } else {
     s.ComPort = 0;
     s.BaudRate = 0;
@@ -341,7 +337,8 @@ void ReadDoor32Sys() {
 
 void ReadPcboardSys() {
   const std::string& path = DoorSession.DropPath;
-  const char* pcboard_sys = DropFileName.empty() ? "pcboard.sys" : DropFileName.c_str();
+  const char* pcboard_sys =
+      Session.DropFileName.empty() ? "pcboard.sys" : Session.DropFileName.c_str();
   if (!FileExists(path + pcboard_sys)) NotFound(pcboard_sys);
   if (!FileExists(path + "USERS")) NotFound("USERS");
 
@@ -349,7 +346,7 @@ void ReadPcboardSys() {
   {
     platform::RecordFile file;
     if (file.Open(path + pcboard_sys, sizeof call) != 0) OpenFailure(pcboard_sys);
-    DropFileRead = platform::MapDosName(path + pcboard_sys);
+    Session.DropFileRead = platform::MapDosName(path + pcboard_sys);
     if (file.Read(0, call) != 0) Fail(kReadingFrom, pcboard_sys, "!");
   }
   const auto record_number = static_cast<std::int16_t>(call[23] | (call[24] << 8));

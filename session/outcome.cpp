@@ -2,37 +2,32 @@
 
 #include <utility>
 
+#include "session/session_state.h"
+
 namespace session {
-namespace {
-
-Outcome noted = Outcome::kNone;
-std::string answer;
-std::string startup_error;
-
-}  // namespace
 
 void NoteOutcome(Outcome outcome) {
-  if (noted == Outcome::kNone) noted = outcome;
+  if (Session.noted.outcome == Outcome::kNone) Session.noted.outcome = outcome;
 }
 
 Outcome NotedOutcome() {
-  return noted;
+  return Session.noted.outcome;
 }
 
 void NoteAnswer(std::string text) {
-  answer = std::move(text);
+  Session.noted.answer = std::move(text);
 }
 
 const std::string& NotedAnswer() {
-  return answer;
+  return Session.noted.answer;
 }
 
 void NoteStartupError(std::string message) {
-  startup_error = std::move(message);
+  Session.noted.startup_error = std::move(message);
 }
 
 const std::string& NotedStartupError() {
-  return startup_error;
+  return Session.noted.startup_error;
 }
 
 std::string_view OutcomeWord(Outcome outcome) {
@@ -62,9 +57,7 @@ std::string_view OutcomeWord(Outcome outcome) {
 }
 
 void ResetOutcome() {
-  noted = Outcome::kNone;
-  answer.clear();
-  startup_error.clear();
+  Session.noted = {};
 }
 
 }  // namespace session

@@ -12,6 +12,7 @@
 #include "session/config.h"
 #include "session/door_session.h"
 #include "session/drop_files.h"
+#include "session/session_state.h"
 #include "session/startup_error.h"
 #include "session/upper_case.h"
 
@@ -48,8 +49,6 @@ void TakeLocalLogon() {
   } while (DoorSession.UserName.empty());
 }
 
-std::string configured_bbs_type;
-
 // --drop: a folder takes line 2's place; a file is the drop file itself,
 // under whatever name the board gave it, in its folder.
 void TakeDropSetting(const std::string& drop) {
@@ -57,7 +56,7 @@ void TakeDropSetting(const std::string& drop) {
   DoorSession.DropPath = drop;
   if (!platform::DosNameIsFile(drop)) return;
   const std::size_t slash = drop.find_last_of("/\\");
-  DropFileName = slash == std::string::npos ? drop : drop.substr(slash + 1);
+  Session.DropFileName = slash == std::string::npos ? drop : drop.substr(slash + 1);
   DoorSession.DropPath = slash == std::string::npos ? "." : drop.substr(0, slash);
   if (DoorSession.DropPath.empty()) DoorSession.DropPath = "/";
 }
@@ -65,19 +64,15 @@ void TakeDropSetting(const std::string& drop) {
 // A board that numbers its DORINFO files by node (DORINFO2.DEF on node 2)
 // is read on the node --node names, when the folder holds no DORINFO1.DEF.
 void TakeNodesDorinfo(BbsType type, int node) {
-  if (type != BbsType::kRbbs || node == 0 || !DropFileName.empty()) return;
+  if (type != BbsType::kRbbs || node == 0 || !Session.DropFileName.empty()) return;
   if (FileExists(DoorSession.DropPath + "dorinfo1.def")) return;
-  DropFileName = "DORINFO" + std::to_string(node) + ".DEF";
+  Session.DropFileName = "DORINFO" + std::to_string(node) + ".DEF";
 }
 
 }  // namespace
 
 const std::string& ConfiguredBbsType() {
-  return configured_bbs_type;
-}
-
-void ResetConfiguredBbsType() {
-  configured_bbs_type.clear();
+  return Session.configured_bbs_type;
 }
 
 void ReadConfig(const NodeSettings& node_settings) {
@@ -109,7 +104,7 @@ void ReadConfig(const NodeSettings& node_settings) {
     DoorSession.DropPath = platform::Cut255(DoorSession.DropPath + "\\");
   }
   const std::string type_word = UpperCase(bbs_type);
-  configured_bbs_type = type_word;
+  Session.configured_bbs_type = type_word;
   bool found = false;
   for (const BbsTypeWord& entry : kBbsTypeWords) {
     if (entry.word == type_word) {

@@ -15,7 +15,6 @@ struct NodeSettings {
 
 // The BBS type of the configuration's line 1, in capitals, once read.
 const std::string& ConfiguredBbsType();
-void ResetConfiguredBbsType();
 
 // Reads the configuration file named by the first parameter, then takes a
 // local logon ("/L") or reads the drop file that line 1 chooses. Returns only

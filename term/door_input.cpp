@@ -12,6 +12,7 @@
 #include "session/door_session.h"
 #include "session/outcome.h"
 #include "term/door_output.h"
+#include "term/term_state.h"
 
 namespace term {
 namespace {
@@ -47,16 +48,8 @@ void EndForLostCarrier() {
   EndSession("Loss of Carrier Detected!  Returning to BBS!", false);
 }
 
-namespace {
-bool last_key_from_sysop = false;
-}  // namespace
-
 bool LastKeyFromSysop() {
-  return last_key_from_sysop;
-}
-
-void ResetDoorInput() {
-  last_key_from_sysop = false;
+  return Term.last_key_from_sysop;
 }
 
 namespace {
@@ -131,12 +124,12 @@ std::uint8_t DoorGetKey() {
 
     if (local.KeyPressed()) {
       if (std::uint8_t key = console::SysopKey(); key != 0) {
-        last_key_from_sysop = true;
+        Term.last_key_from_sysop = true;
         return key;
       }
       continue;
     }
-    last_key_from_sysop = false;
+    Term.last_key_from_sysop = false;
     return comm::ComGetChar();
   }
 }

@@ -15,8 +15,6 @@ std::uint8_t DoorGetKey();
 // Whether the key DoorGetKey gave last was typed at the sysop's keyboard
 // (a hot key in between may leave the caller's key to come first).
 bool LastKeyFromSysop();
-// Forgets who typed the last key (for tests).
-void ResetDoorInput();
 
 // The carrier message at row 23 and the end of the program.
 [[noreturn]] void EndForLostCarrier();

@@ -8,18 +8,9 @@
 #include "session/door_session.h"
 #include "term/ansi_color.h"
 #include "term/local_ansi.h"
+#include "term/term_state.h"
 
 namespace term {
-namespace {
-
-// One buffer for every line sent: a long file costs no allocation a line.
-std::string line_to_send;
-
-}  // namespace
-
-void ResetDoorOutput() {
-  line_to_send = std::string();
-}
 
 void DoorWrite(std::string_view text) {
   LocalAnsiWrite(text);
@@ -37,7 +28,7 @@ void DoorWriteLn(std::string_view text) {
   LocalAnsiWrite("\r\n");
   if (colors) LocalColor(remembered & 0x0F, remembered >> 4);
   if (!session::IsRemote()) return;
-  std::string& line = line_to_send;
+  std::string& line = Term.line_to_send;
   line.assign(text);
   if (colors) AppendAnsiColorCode(line, 0x07);
   line += "\r\n";

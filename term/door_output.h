@@ -23,7 +23,4 @@ void DoorGotoXY(int column, int row);
 int CurrentForeground();  // 0 to 15
 int CurrentBackground();  // 0 to 15; 8 and above: blink
 
-// Back to the state at program load (for tests).
-void ResetDoorOutput();
-
 }  // namespace term

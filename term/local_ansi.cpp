@@ -5,23 +5,13 @@
 #include "platform/dos/console.h"
 #include "platform/pc/pc_colors.h"
 #include "term/ansi_color.h"
+#include "term/term_state.h"
 
 namespace term {
 namespace {
 
 constexpr std::uint8_t kEsc = 27;
-constexpr std::size_t kMaxPending = 255;
-
-// The pending sequence: ESC, "[", parameter characters. Its length is the
-// state: 0 Idle, 1 Escape, 2 Bracket, more Parameters.
-struct Emulator {
-  std::array<std::uint8_t, kMaxPending> pending{};
-  std::size_t length = 0;
-  int saved_column = 1;
-  int saved_row = 1;
-};
-
-Emulator emulator;
+constexpr std::size_t kMaxPending = kMaxPendingSequence;
 
 platform::Console& Screen() {
   return platform::TheConsole();
@@ -125,8 +115,8 @@ void RunParameterSequence(ParameterText params, std::uint8_t final) {
 
 void Idle(std::uint8_t ch) {
   if (ch == kEsc) {
-    emulator.pending[0] = kEsc;
-    emulator.length = 1;
+    Term.emulator.pending[0] = kEsc;
+    Term.emulator.length = 1;
     return;
   }
   platform::Console& console = Screen();
@@ -152,25 +142,25 @@ void Idle(std::uint8_t ch) {
 
 void Escape(std::uint8_t ch) {
   if (ch == '[') {
-    emulator.pending[1] = '[';
-    emulator.length = 2;
+    Term.emulator.pending[1] = '[';
+    Term.emulator.length = 2;
     return;
   }
   platform::Console& console = Screen();
   console.WriteChar(kEsc);
   if (ch == kEsc) return;  // the new ESC stays pending
   console.WriteChar(ch);
-  emulator.length = 0;
+  Term.emulator.length = 0;
 }
 
 void Bracket(std::uint8_t ch) {
   if (IsDigit(ch)) {
-    emulator.pending[2] = ch;
-    emulator.length = 3;
+    Term.emulator.pending[2] = ch;
+    Term.emulator.length = 3;
     return;
   }
   platform::Console& console = Screen();
-  emulator.length = 0;
+  Term.emulator.length = 0;
   if (!console.Seen()) return;  // moves and clears of a screen nobody sees
   switch (ch) {
     case 'A':
@@ -193,11 +183,11 @@ void Bracket(std::uint8_t ch) {
       console.ClearToEndOfLine();
       break;
     case 's':
-      emulator.saved_column = console.WhereX();
-      emulator.saved_row = console.WhereY();
+      Term.emulator.saved_column = console.WhereX();
+      Term.emulator.saved_row = console.WhereY();
       break;
     case 'u':
-      console.GotoXY(emulator.saved_column, emulator.saved_row);
+      console.GotoXY(Term.emulator.saved_column, Term.emulator.saved_row);
       break;
     default:
       break;  // a final that does nothing: dropped
@@ -206,18 +196,18 @@ void Bracket(std::uint8_t ch) {
 
 void Parameters(std::uint8_t ch) {
   if (IsDigit(ch) || ch == ';') {
-    if (emulator.length < kMaxPending) emulator.pending[emulator.length++] = ch;
+    if (Term.emulator.length < kMaxPending) Term.emulator.pending[Term.emulator.length++] = ch;
     return;
   }
-  std::size_t length = emulator.length;
-  emulator.length = 0;
-  RunParameterSequence(ParameterText(emulator.pending.data() + 2, length - 2), ch);
+  std::size_t length = Term.emulator.length;
+  Term.emulator.length = 0;
+  RunParameterSequence(ParameterText(Term.emulator.pending.data() + 2, length - 2), ch);
 }
 
 }  // namespace
 
 void LocalAnsiChar(std::uint8_t ch) {
-  switch (emulator.length) {
+  switch (Term.emulator.length) {
     case 0:
       Idle(ch);
       break;
@@ -261,7 +251,7 @@ void LocalAnsiWrite(std::string_view text) {
     // escape sequences are followed, for the colour the door reads back and
     // sends the caller again; the rest only places glyphs, and is passed over.
     while (!text.empty()) {
-      if (emulator.length == 0) {
+      if (Term.emulator.length == 0) {
         const std::size_t escape = text.find(static_cast<char>(kEsc));
         if (escape == std::string_view::npos) return;
         text.remove_prefix(escape);
@@ -282,7 +272,7 @@ void LocalColor(int foreground, int background) {
   const auto attribute = static_cast<std::uint8_t>(background * 16 | foreground);
   // Between sequences the colour code sets exactly this attribute; inside
   // one it joins the pending text, so it goes through the parser.
-  if (emulator.length == 0) {
+  if (Term.emulator.length == 0) {
     Screen().SetAttribute(attribute);
   } else {
     LocalAnsiWrite(AnsiColorCode(attribute));
@@ -290,7 +280,7 @@ void LocalColor(int foreground, int background) {
 }
 
 AnsiState LocalAnsiState() {
-  switch (emulator.length) {
+  switch (Term.emulator.length) {
     case 0:
       return AnsiState::kIdle;
     case 1:
@@ -300,10 +290,6 @@ AnsiState LocalAnsiState() {
     default:
       return AnsiState::kParameters;
   }
-}
-
-void ResetLocalAnsi() {
-  emulator = Emulator{};
 }
 
 }  // namespace term

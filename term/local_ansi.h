@@ -15,7 +15,5 @@ void LocalAnsiWrite(std::string_view text);
 void LocalColor(int foreground, int background);
 
 AnsiState LocalAnsiState();
-// Back to Idle with the saved position at column 1, row 1.
-void ResetLocalAnsi();
 
 }  // namespace term

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "comm/comm_state.h"
 #include "comm/uart.h"
 #include "platform/pc/virtual_pc.h"
 #include "session/door_session.h"
@@ -16,7 +17,7 @@ class ModemTest : public testing_support::DoorFixture {
   void OpenRemote(std::int32_t rate = 38400) {
     DoorSession.BaudRate = rate;
     std::string error;
-    ASSERT_TRUE(ports_.Connect(1, 4, &error));
+    ASSERT_TRUE(ports_.Connect({1, 4}, &error));
     comm::ComOpen(1);
   }
   double SecondsSince(std::uint64_t start) {
@@ -95,7 +96,7 @@ TEST_F(ModemTest, DetectAnsi) {
   };
   for (const Case& c : cases) {
     platform::ResetVirtualPc();
-    comm::ResetComDriver();
+    comm::ResetComm();
     OpenRemote(c.rate);
     link()->CallerSends("stale");  // pending input is dropped first
     platform::ServiceDevices(platform::ServicePoint::kWait);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "comm/comm_state.h"
 #include "platform/dos/program_end.h"
 #include "platform/pc/interrupts.h"
 #include "platform/pc/port_bus.h"
@@ -24,7 +25,7 @@ class UartTest : public testing_support::DoorFixture {
     session::DoorSession.ComIrq = static_cast<std::int16_t>(irq_override);
     const int irq = irq_override != 0 ? irq_override : platform::kComStandardIrq[port - 1];
     std::string error;
-    ASSERT_TRUE(ports_.Connect(port, irq, &error));
+    ASSERT_TRUE(ports_.Connect({port, irq}, &error));
     comm::ComOpen(static_cast<std::int16_t>(port));
     ASSERT_TRUE(comm::ComPortOpen());
   }
@@ -46,7 +47,7 @@ TEST_F(UartTest, VectorsMasksAndEndOfInterrupt) {
   };
   for (const Case& c : cases) {
     platform::ResetVirtualPc();
-    comm::ResetComDriver();
+    comm::ResetComm();
     platform::WriteInterruptVector(c.vector, Sentinel);
     const std::uint8_t master_mask = ThePc().master.mask();
     const std::uint8_t slave_mask = ThePc().slave.mask();
@@ -243,7 +244,7 @@ TEST_F(UartTest, AStalledCallerEndsTheDoorAfterThreeMinutes) {
     comm::ComSendString("more");  // given up: no wait at all
     EXPECT_LT(clock_.MonotonicMicros() - after, 1000u);
     comm::ComClose();
-    comm::ResetComDriver();
+    comm::ResetComm();
     platform::ResetVirtualPc();
   }
 }
@@ -283,7 +284,7 @@ TEST_F(UartTest, TheLastWordsAtTheEndGoWholeOrNotAtAll) {
     EXPECT_EQ(link()->sent(), c.received);
     EXPECT_LT(clock_.MonotonicMicros() - start, 2'000'000u);
     comm::ComClose();
-    comm::ResetComDriver();
+    comm::ResetComm();
     platform::ResetVirtualPc();
   }
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "comm/uart.h"
+#include "console/console_state.h"
 #include "console/status_bar.h"
 #include "console/sysop_keys.h"
 #include "platform/pc/cp437.h"
@@ -31,7 +32,7 @@ class ChatTest : public testing_support::DoorFixture {
     DoorSession.LogonTime = {12, 0, 0};
     DoorSession.BaudRate = 38400;
     std::string error;
-    EXPECT_TRUE(ports_.Connect(1, 4, &error));
+    EXPECT_TRUE(ports_.Connect({1, 4}, &error));
     comm::ComOpen(1);
     // Alt-D in the middle of chat is the test's window on both screens.
     runner_.while_running = [this] {
@@ -43,7 +44,8 @@ class ChatTest : public testing_support::DoorFixture {
       for (int row = 1; row <= 23; ++row) {
         std::string local, remote;
         for (int column = 1; column <= 80; ++column) {
-          local += static_cast<char>(console::ShellScreen[(row - 1) * 160 + (column - 1) * 2]);
+          local +=
+              static_cast<char>(console::Console.ShellScreen[(row - 1) * 160 + (column - 1) * 2]);
           remote += static_cast<char>(platform::UnicodeToCp437(caller_.Cell(column, row).glyph));
         }
         local.erase(local.find_last_not_of(' ') + 1);
@@ -121,7 +123,7 @@ TEST_F(ChatTest, TheCallersEscIsACharacterAndTheSysopsEndsChat) {
   EXPECT_EQ(local_rows_.at(11),
             "\x1B"
             "A");  // locally ESC A shows as two glyphs
-  EXPECT_FALSE(console::InChat);
+  EXPECT_FALSE(console::Console.InChat);
   // Both screens are back, all but columns 79 and 80 of row 23.
   const auto& after = platform::TheConsole().Screen().bytes;
   for (int row = 1; row <= 23; ++row) {
@@ -153,7 +155,7 @@ TEST_F(ChatTest, AfterAHotKeyTheCallersEscStaysACharacter) {
   EXPECT_EQ(local_rows_.at(11),
             "\x1B"
             "B");
-  EXPECT_FALSE(console::InChat);
+  EXPECT_FALSE(console::Console.InChat);
 }
 
 class LineChatTest : public ChatTest {
@@ -207,7 +209,7 @@ TEST_F(LineChatTest, ALostCarrierEndsTheDoorInLineMode) {
   keyboard_.PressExtended(console::kScanF10);
   link()->CallerSendsLater(80, "", /*drop_carrier=*/true);
   EXPECT_EQ(Run([] { console::SysopKey(); }), 0);
-  EXPECT_TRUE(console::InChat);  // ended inside chat
+  EXPECT_TRUE(console::Console.InChat);  // ended inside chat
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console/console_state.h"
 #include "platform/dos/console.h"
 #include "session/door_session.h"
 #include "support/door_fixture.h"
@@ -13,7 +14,7 @@ using session::DoorSession;
 class StatusBarTest : public testing_support::DoorFixture {
  protected:
   StatusBarTest() {
-    console::ResetStatusBar();
+    console::ResetConsole();
     platform::TheConsole().SetWindow(1, 1, 80, 23);
     DoorSession.UserName = "John Doe";
     DoorSession.DoorTitle = "Quorvel V1.0";
@@ -82,13 +83,13 @@ TEST_F(StatusBarTest, InformationLayoutGoldenRows) {
 }
 
 TEST_F(StatusBarTest, HelpLayoutAndTheSwitchBack) {
-  console::HelpMode = true;
+  console::Console.HelpMode = true;
   console::DrawStatusBar(true);
   EXPECT_EQ(
       ScreenRow(24),
       Row({{2, "[F6] Take 5 Minutes"}, {30, "[ALT]+[D] Drop To DOS"}, {65, "[F9] Quit Door"}}));
   EXPECT_EQ(ScreenRow(25), Row({{2, "[F7] Give 5 Minutes"}, {30, "[F10] Chat Mode"}}));
-  console::HelpMode = false;
+  console::Console.HelpMode = false;
   console::DrawStatusBar(true);
   EXPECT_EQ(ScreenRow(25).substr(0, 19), " Security Level: 10");
   EXPECT_EQ(ScreenRow(24).substr(0, 9), " John Doe");
@@ -128,7 +129,7 @@ TEST_F(StatusBarTest, GivesBackWindowCursorAttributeAndCursorShape) {
   EXPECT_EQ(console.WhereY(), 11);
   EXPECT_EQ(console.Attribute(), 0x1E);
   EXPECT_EQ(console.CursorShape(), 0x0B0C);
-  EXPECT_EQ(console::SavedCursorShape, 0x0B0C);
+  EXPECT_EQ(console::Console.SavedCursorShape, 0x0B0C);
 
   // The shape read at the first draw comes back, even after another change.
   console.SetCursorShape(0x0007);

@@ -7,6 +7,7 @@
 
 #include "comm/uart.h"
 #include "console/chat.h"
+#include "console/console_state.h"
 #include "console/dos_shell.h"
 #include "console/status_bar.h"
 #include "platform/dos/dos_services.h"
@@ -30,7 +31,7 @@ class SysopKeysTest : public testing_support::DoorFixture {
     DoorSession.BaudRate = 38400;
     DoorSession.AnsiGraphics = ansi;
     std::string error;
-    ASSERT_TRUE(ports_.Connect(1, 4, &error));
+    ASSERT_TRUE(ports_.Connect({1, 4}, &error));
     comm::ComOpen(1);
   }
 };
@@ -46,7 +47,7 @@ TEST_F(SysopKeysTest, OrdinaryKeysAreTypedForTheCaller) {
     EXPECT_EQ(console::SysopKey(), 0) << scan;
   }
   EXPECT_EQ(DoorSession.MinutesAllowed, 60);
-  EXPECT_FALSE(console::HelpMode);
+  EXPECT_FALSE(console::Console.HelpMode);
 }
 
 TEST_F(SysopKeysTest, TimeKeysHelpAndQuit) {
@@ -62,11 +63,11 @@ TEST_F(SysopKeysTest, TimeKeysHelpAndQuit) {
 
   keyboard_.PressExtended(console::kScanHome);
   console::SysopKey();
-  EXPECT_TRUE(console::HelpMode);
+  EXPECT_TRUE(console::Console.HelpMode);
   EXPECT_EQ(ScreenRow(24).substr(0, 20), " [F6] Take 5 Minutes");
   keyboard_.PressExtended(console::kScanHome);
   console::SysopKey();
-  EXPECT_FALSE(console::HelpMode);
+  EXPECT_FALSE(console::Console.HelpMode);
   EXPECT_EQ(ScreenRow(24).substr(0, 7), " Caller");
 
   keyboard_.PressExtended(console::kScanF9);
@@ -74,7 +75,7 @@ TEST_F(SysopKeysTest, TimeKeysHelpAndQuit) {
 }
 
 TEST_F(SysopKeysTest, F10DoesNothingWhileInChat) {
-  console::InChat = true;
+  console::Console.InChat = true;
   keyboard_.PressExtended(console::kScanF10);
   EXPECT_EQ(console::SysopKey(), 0);
 }

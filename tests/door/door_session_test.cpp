@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "comm/comm_state.h"
 #include "comm/uart.h"
 #include "console/sysop_keys.h"
 #include "door/answer_log.h"
@@ -122,7 +123,7 @@ TEST_F(DoorSessionTest, TheCallersScreenIsRightOnXtermFamilyTerminals) {
     SCOPED_TRACE(shell ? "after the shell" : "at the prompt");
     std::filesystem::remove(dir_.Path("QUORVEL.LOG"));
     session::ResetDoorSession();
-    comm::ResetComDriver();
+    comm::ResetComm();
     platform::ResetVirtualPc();
     next_link_ = std::make_unique<platform::TestLink>();
     link_ = next_link_.get();
@@ -236,7 +237,7 @@ TEST_F(DoorSessionTest, DropFileFieldsCannotBreakTheLog) {
   ASSERT_EQ(Run([this] { door::DoorMain(DoorOptions()); }), 0);
   const std::string record = AgreedRecord("Jane [2J Caller", "Spring  field");
   EXPECT_EQ(Log(), kBannerLine + record);
-  comm::ResetComDriver();
+  comm::ResetComm();
   platform::ResetVirtualPc();
   next_link_ = std::make_unique<platform::TestLink>();  // the next run's caller
   link_ = next_link_.get();
@@ -301,7 +302,7 @@ TEST_F(DoorSessionTest, JournalLinesAndTheEndsTheyRecord) {
     SCOPED_TRACE(end.name);
     session::ResetOutcome();
     session::ResetDoorSession();
-    comm::ResetComDriver();
+    comm::ResetComm();
     platform::ResetVirtualPc();
     WriteConfig();
     keyboard_.Type("Bob Local\r");
@@ -327,7 +328,7 @@ TEST_F(DoorSessionTest, WhileOutputWaitsF9AndTheTimeLimitStillEndTheDoor) {
     SCOPED_TRACE(c.name);
     session::ResetOutcome();
     session::ResetDoorSession();
-    comm::ResetComDriver();
+    comm::ResetComm();
     platform::ResetVirtualPc();
     next_link_ = std::make_unique<platform::TestLink>();
     link_ = next_link_.get();
@@ -381,7 +382,7 @@ TEST_F(DoorSessionTest, PagingPromptsAndTheirKeys) {
     DoorSessionTest::SetUp();
     next_link_ = std::make_unique<platform::TestLink>();
     link_ = next_link_.get();
-    comm::ResetComDriver();
+    comm::ResetComm();
     platform::ResetVirtualPc();
     session::ResetDoorSession();
     dir_.Write("DISCLAIM.TXT", Lines(c.lines));

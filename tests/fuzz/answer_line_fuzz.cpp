@@ -52,8 +52,8 @@ class DrainedCaller : public platform::TestLink {
 };
 
 struct Ports : session::PortWiring {
-  bool Connect(int port, int irq, std::string*) override {
-    platform::ConnectComPort(port, irq, std::move(link));
+  bool Connect(const session::PortRequest& request, std::string*) override {
+    platform::ConnectComPort(request.port, request.irq, std::move(link));
     return true;
   }
   std::unique_ptr<DrainedCaller> link;

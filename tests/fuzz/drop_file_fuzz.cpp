@@ -20,7 +20,7 @@
 #include "session/door_session.h"
 #include "session/drop_files.h"
 #include "session/read_config.h"
-#include "session/session_reset.h"
+#include "session/session_state.h"
 
 namespace {
 

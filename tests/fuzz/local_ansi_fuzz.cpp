@@ -6,12 +6,13 @@
 #include "platform/dos/console.h"
 #include "platform/sim/simulated_console.h"
 #include "term/local_ansi.h"
+#include "term/term_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static platform::SimulatedConsoleDevice device;
   platform::Console& console = platform::TheConsole();
   console.Reset(&device);
-  term::ResetLocalAnsi();
+  term::ResetTerm();
   if (size > 0 && data[0] & 1) {
     console.SetWindow(1, 24, 80, 25);
   } else {

@@ -15,7 +15,7 @@ using session::DoorSession;
 class DoorStartTest : public testing_support::DoorFixture {
  protected:
   int StartWith(std::vector<std::string> params, const std::string& name = "John Doe\r",
-                std::function<int()> check = nullptr) {
+                std::function<int(const session::PortRequest&)> check = nullptr) {
     dir_.Write("door.cfg", "GAP\r\n.\r\nBBS\r\nSysop\r\n0\r\n");
     dir_.Write("DOOR.SYS", "COM0:\r\n2400\r\n");
     keyboard_.Type(name);
@@ -142,7 +142,7 @@ TEST_F(DoorStartTest, MinutesOnFollowTimeThatPassedNotTheClockFace) {
 TEST_F(DoorStartTest, CheckModeReportsAndEnds) {
   std::string report;
   EXPECT_EQ(StartWith({"door.cfg", "/L", "ignored"}, "Ann Lee\r",
-                      [&] {
+                      [&](const session::PortRequest&) {
                         report = session::SessionReport();
                         return 3;
                       }),

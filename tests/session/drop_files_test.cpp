@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "session/door_session.h"
+#include "session/session_state.h"
 #include "session/startup_error.h"
 #include "support/door_fixture.h"
 
@@ -127,7 +128,7 @@ TEST_F(DropFilesTest, EachFormatsFields) {
   for (const FieldsCase& c : cases) {
     SCOPED_TRACE(c.name);
     session::ResetDoorSession();
-    session::Door32CommHandle = -1;
+    session::Session.Door32CommHandle = -1;
     DoorSession.DropPath = "node\\";
     EXPECT_EQ(Read(c.file, c.content, c.reader), "");
     const session::DoorSessionRecord& s = DoorSession;
@@ -143,7 +144,7 @@ TEST_F(DropFilesTest, EachFormatsFields) {
     EXPECT_EQ(s.NodeNumber, e.NodeNumber);
     EXPECT_EQ(s.AnsiGraphics, e.AnsiGraphics);
     EXPECT_EQ(s.ErrorCorrected, e.ErrorCorrected);
-    EXPECT_EQ(session::Door32CommHandle, c.door32_handle);
+    EXPECT_EQ(session::Session.Door32CommHandle, c.door32_handle);
     std::filesystem::remove(dir_.Path(std::string("node/") + c.file));
   }
 }

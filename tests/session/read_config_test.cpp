@@ -9,7 +9,7 @@
 
 #include "platform/dos/console.h"
 #include "session/door_session.h"
-#include "session/session_reset.h"
+#include "session/session_state.h"
 #include "session/startup_error.h"
 #include "support/door_fixture.h"
 

@@ -10,11 +10,11 @@
 
 namespace testing_support {
 
-bool DoorFixture::TestPorts::Connect(int port, int irq, std::string*) {
-  if (platform::ComLink(port) != nullptr) return true;  // a link a test connected itself
+bool DoorFixture::TestPorts::Connect(const session::PortRequest& request, std::string*) {
+  if (platform::ComLink(request.port) != nullptr) return true;  // a test connected it itself
   if (!fixture.next_link_) fixture.next_link_ = std::make_unique<platform::TestLink>();
   fixture.link_ = fixture.next_link_.get();
-  platform::ConnectComPort(port, irq, std::move(fixture.next_link_));
+  platform::ConnectComPort(request.port, request.irq, std::move(fixture.next_link_));
   return true;
 }
 

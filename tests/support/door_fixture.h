@@ -61,7 +61,7 @@ class DoorFixture : public ::testing::Test {
   // itself stays as it is).
   struct TestPorts : session::PortWiring {
     explicit TestPorts(DoorFixture& f) : fixture(f) {}
-    bool Connect(int port, int irq, std::string* error) override;
+    bool Connect(const session::PortRequest& request, std::string* error) override;
     DoorFixture& fixture;
   };
 

@@ -1,12 +1,12 @@
 #include "support/reset_layers.h"
 
-#include "comm/comm_reset.h"
-#include "console/console_reset.h"
+#include "comm/comm_state.h"
+#include "console/console_state.h"
 #include "platform/dos/dos_reset.h"
 #include "platform/host/host_reset.h"
 #include "platform/pc/pc_reset.h"
-#include "session/session_reset.h"
-#include "term/term_reset.h"
+#include "session/session_state.h"
+#include "term/term_state.h"
 
 namespace testing_support {
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "comm/comm_state.h"
 #include "comm/uart.h"
 #include "console/sysop_keys.h"
 #include "platform/dos/multitasker.h"
@@ -28,7 +29,7 @@ class DoorInputTest : public testing_support::DoorFixture {
   void GoRemote() {
     DoorSession.BaudRate = 2400;
     std::string error;
-    ASSERT_TRUE(ports_.Connect(1, 4, &error));
+    ASSERT_TRUE(ports_.Connect({1, 4}, &error));
     comm::ComOpen(1);
   }
   int SecondsSinceNoon() {
@@ -56,7 +57,7 @@ TEST_F(DoorInputTest, AnXoffDoesNotHoldTheWatchdogsEnd) {
     SCOPED_TRACE(time_limit ? "the time limit" : "inactivity");
     clock_.SetTime(12, 0, 0);
     session::ResetOutcome();
-    comm::ResetComDriver();
+    comm::ResetComm();
     DoorSession.MinutesAllowed = time_limit ? 3 : 60;
     GoRemote();
     link()->CallerSends("\x13");  // XOFF

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "console/console_state.h"
 #include "console/status_bar.h"
 #include "platform/dos/console.h"
 #include "session/door_session.h"
 #include "support/door_fixture.h"
 #include "term/ansi_color.h"
 #include "term/local_ansi.h"
+#include "term/term_state.h"
 
 namespace {
 
@@ -16,8 +18,8 @@ using session::DoorSession;
 class DoorOutputTest : public testing_support::DoorFixture {
  protected:
   DoorOutputTest() {
-    term::ResetLocalAnsi();
-    console::ResetStatusBar();
+    term::ResetTerm();
+    console::ResetConsole();
     platform::TheConsole().SetWindow(1, 1, 80, 23);
     DoorSession.UserName = "Caller";
     DoorSession.LogonTime = {12, 0, 0};

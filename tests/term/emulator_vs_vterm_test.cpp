@@ -13,6 +13,7 @@
 #include "support/door_fixture.h"
 #include "support/vterm_reference.h"
 #include "term/local_ansi.h"
+#include "term/term_state.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ class EmulatorVsVtermTest : public testing_support::DoorFixture {
     platform::Console& console = platform::TheConsole();
     console.Reset(&keyboard_);
     console.SetWindow(1, 1, kColumns, kRows);
-    term::ResetLocalAnsi();
+    term::ResetTerm();
     term::LocalAnsiWrite(stream);
     VtermReference reference(kRows, kColumns);
     reference.Feed(stream);

@@ -7,6 +7,7 @@
 
 #include "platform/dos/console.h"
 #include "support/door_fixture.h"
+#include "term/term_state.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ using term::AnsiState;
 class LocalAnsiTest : public testing_support::DoorFixture {
  protected:
   LocalAnsiTest() {
-    term::ResetLocalAnsi();
+    term::ResetTerm();
     TheConsole().SetWindow(1, 1, 80, 23);
   }
 };
@@ -100,7 +101,7 @@ TEST_F(LocalAnsiTest, TableOfSequences) {
   for (const EmulatorCase& c : kCases) {
     TheConsole().Reset(&keyboard_);
     TheConsole().SetWindow(1, 1, 80, 23);
-    term::ResetLocalAnsi();
+    term::ResetTerm();
     term::LocalAnsiWrite(c.setup);
     term::LocalAnsiWrite(c.input);
     for (int row = 1; row <= 23; ++row) {
@@ -117,12 +118,12 @@ TEST_F(LocalAnsiTest, EveryCaseGivesTheSameScreenWhateverTheSplit) {
   for (const EmulatorCase& c : kCases) {
     const std::string stream = c.setup + c.input;
     TheConsole().Reset(&keyboard_);
-    term::ResetLocalAnsi();
+    term::ResetTerm();
     term::LocalAnsiWrite(stream);
     const platform::ScreenMemory whole = TheConsole().Screen();
     for (std::size_t split = 0; split <= stream.size(); ++split) {
       TheConsole().Reset(&keyboard_);
-      term::ResetLocalAnsi();
+      term::ResetTerm();
       term::LocalAnsiWrite(stream.substr(0, split));
       term::LocalAnsiWrite(stream.substr(split));
       EXPECT_EQ(TheConsole().Screen().bytes, whole.bytes) << c.name << " split at " << split;
@@ -138,7 +139,7 @@ TEST_F(LocalAnsiTest, StateTablesCoverEveryByte) {
   for (int s = 0; s < 4; ++s) {
     for (int byte = 0; byte < 256; ++byte) {
       TheConsole().Reset(&keyboard_);
-      term::ResetLocalAnsi();
+      term::ResetTerm();
       term::LocalAnsiWrite(reach[s]);
       ASSERT_EQ(term::LocalAnsiState(), from[s]);
       term::LocalAnsiChar(static_cast<std::uint8_t>(byte));

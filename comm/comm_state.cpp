@@ -1,0 +1,11 @@
+#include "comm/comm_state.h"
+
+namespace comm {
+
+ComDriverState ComDriver;
+
+void ResetComm() {
+  ComDriver = {};
+}
+
+}  // namespace comm
