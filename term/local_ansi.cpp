@@ -68,49 +68,77 @@ std::uint8_t ApplyGraphicRendition(std::uint8_t attr, int parameter) {
   return attr;
 }
 
+// What each final byte does: alone (ESC "[" final) and after parameters;
+// a null action drops the sequence. Only a colour change acts on a screen
+// nobody sees: the rest moves and clears what is not looked at.
+struct FinalAction {
+  std::uint8_t final;
+  void (*alone)(platform::Console& console);
+  void (*with_parameters)(platform::Console& console, ParameterText& params);
+};
+
+void GotoRowColumn(platform::Console& console, ParameterText& params) {
+  const int row = params.Take();
+  if (!params.NextIs(';')) {
+    console.GotoXY(1, row);
+  } else {
+    params.Skip();
+    if (params.NextIsDigit()) console.GotoXY(params.Take(), row);
+  }
+}
+
+void SetGraphicRendition(platform::Console& console, ParameterText& params) {
+  std::uint8_t attr = ApplyGraphicRendition(console.Attribute(), params.Take());
+  while (params.NextIs(';')) {
+    params.Skip();
+    attr = ApplyGraphicRendition(attr, params.Take());
+  }
+  console.SetAttribute(attr);
+}
+
+using Console = platform::Console;
+using Params = ParameterText;
+constexpr FinalAction kFinals[] = {
+    {'A', [](Console&) { MoveBy(0, -1); }, [](Console&, Params& p) { MoveBy(0, -p.Take()); }},
+    {'B', [](Console&) { MoveBy(0, 1); }, [](Console&, Params& p) { MoveBy(0, p.Take()); }},
+    {'C', [](Console&) { MoveBy(1, 0); }, [](Console&, Params& p) { MoveBy(p.Take(), 0); }},
+    {'D', [](Console&) { MoveBy(-1, 0); }, [](Console&, Params& p) { MoveBy(-p.Take(), 0); }},
+    {'H', [](Console& c) { c.GotoXY(1, 1); }, GotoRowColumn},
+    {'F', [](Console& c) { c.GotoXY(1, 1); }, GotoRowColumn},
+    {'J', nullptr,
+     [](Console& c, Params& p) {
+       if (p.Take() == 2) c.ClearWindow();
+     }},
+    {'K', [](Console& c) { c.ClearToEndOfLine(); }, nullptr},
+    {'m', nullptr, SetGraphicRendition},
+    {'s',
+     [](Console& c) {
+       Term.emulator.saved_column = c.WhereX();
+       Term.emulator.saved_row = c.WhereY();
+     },
+     nullptr},
+    {'u', [](Console& c) { c.GotoXY(Term.emulator.saved_column, Term.emulator.saved_row); },
+     nullptr},
+};
+
+// The table by final byte, for a lookup at every sequence.
+constexpr std::array<FinalAction, 128> kFinalsByByte = [] {
+  std::array<FinalAction, 128> by_byte{};
+  for (const FinalAction& action : kFinals) by_byte[action.final] = action;
+  return by_byte;
+}();
+
+const FinalAction& ActionOf(std::uint8_t final) {
+  static constexpr FinalAction kNone{};
+  return final < kFinalsByByte.size() ? kFinalsByByte[final] : kNone;
+}
+
 // A finished sequence with parameters: the text after ESC "[" and the final.
 void RunParameterSequence(ParameterText params, std::uint8_t final) {
   platform::Console& console = Screen();
-  if (final != 'm' && !console.Seen()) return;  // moves and clears of a screen nobody sees
-  switch (final) {
-    case 'A':
-      MoveBy(0, -params.Take());
-      break;
-    case 'B':
-      MoveBy(0, params.Take());
-      break;
-    case 'C':
-      MoveBy(params.Take(), 0);
-      break;
-    case 'D':
-      MoveBy(-params.Take(), 0);
-      break;
-    case 'H':
-    case 'F': {
-      int row = params.Take();
-      if (!params.NextIs(';')) {
-        console.GotoXY(1, row);
-      } else {
-        params.Skip();
-        if (params.NextIsDigit()) console.GotoXY(params.Take(), row);
-      }
-      break;
-    }
-    case 'J':
-      if (params.Take() == 2) console.ClearWindow();
-      break;
-    case 'm': {
-      std::uint8_t attr = ApplyGraphicRendition(console.Attribute(), params.Take());
-      while (params.NextIs(';')) {
-        params.Skip();
-        attr = ApplyGraphicRendition(attr, params.Take());
-      }
-      console.SetAttribute(attr);
-      break;
-    }
-    default:
-      break;  // unsupported: dropped
-  }
+  const FinalAction& action = ActionOf(final);
+  if (!action.with_parameters || (final != 'm' && !console.Seen())) return;
+  action.with_parameters(console, params);
 }
 
 void Idle(std::uint8_t ch) {
@@ -159,39 +187,10 @@ void Bracket(std::uint8_t ch) {
     Term.emulator.length = 3;
     return;
   }
-  platform::Console& console = Screen();
   Term.emulator.length = 0;
-  if (!console.Seen()) return;  // moves and clears of a screen nobody sees
-  switch (ch) {
-    case 'A':
-      MoveBy(0, -1);
-      break;
-    case 'B':
-      MoveBy(0, 1);
-      break;
-    case 'C':
-      MoveBy(1, 0);
-      break;
-    case 'D':
-      MoveBy(-1, 0);
-      break;
-    case 'H':
-    case 'F':
-      console.GotoXY(1, 1);
-      break;
-    case 'K':
-      console.ClearToEndOfLine();
-      break;
-    case 's':
-      Term.emulator.saved_column = console.WhereX();
-      Term.emulator.saved_row = console.WhereY();
-      break;
-    case 'u':
-      console.GotoXY(Term.emulator.saved_column, Term.emulator.saved_row);
-      break;
-    default:
-      break;  // a final that does nothing: dropped
-  }
+  platform::Console& console = Screen();
+  const FinalAction& action = ActionOf(ch);
+  if (action.alone && console.Seen()) action.alone(console);
 }
 
 void Parameters(std::uint8_t ch) {
