@@ -9,6 +9,7 @@
 #include "platform/dos/spin_wait.h"
 #include "platform/pc/clock.h"
 #include "platform/pc/interrupts.h"
+#include "platform/pc/pc_wiring.h"
 #include "platform/pc/port_bus.h"
 #include "platform/pc/uart_registers.h"
 #include "session/door_session.h"
@@ -21,20 +22,6 @@ namespace {
 using namespace platform::uart;
 
 constexpr std::uint8_t kXon = 0x11, kXoff = 0x13;
-constexpr std::uint8_t kEndOfInterrupt = 0x20;
-
-struct PortEntry {
-  std::uint16_t base;
-  std::uint8_t vector;
-  std::uint8_t mask;
-};
-constexpr std::array<PortEntry, 4> kPorts = {{
-    {0x3F8, 0x0C, 0x10},
-    {0x2F8, 0x0B, 0x08},
-    {0x3E8, 0x0C, 0x10},
-    {0x2E8, 0x0B, 0x08},
-}};
-
 // Three minutes, the inactivity limit: output that makes no progress for so
 // long (XOFF held, or a link that takes nothing) is a caller who is gone.
 constexpr int kStallTicks = 3 * 60 * 1193182 / 65536;
@@ -108,20 +95,14 @@ bool WaitForStatus(std::uint16_t reg, std::uint8_t bit, std::uint16_t& noted_tic
 
 void ComOpen(std::int16_t port) {
   if (ComDriver.open || port < 1 || port > 4) return;
-  std::int16_t irq = session::DoorSession.ComIrq;
-  if (irq == 2) irq = 9;  // line 2 carries the cascade: an AT wires a card's IRQ 2 to 9
-  ComDriver.second_controller = irq > 7;
-  ComDriver.controller = ComDriver.second_controller ? 0xA0 : 0x20;
-  const PortEntry& entry = kPorts[static_cast<std::size_t>(port - 1)];
-  ComDriver.base = entry.base;
-  if (irq == 0) {
-    ComDriver.vector = entry.vector;
-    ComDriver.irq_mask = entry.mask;
-  } else {
-    ComDriver.vector =
-        static_cast<std::uint8_t>(ComDriver.second_controller ? irq + 0x68 : irq + 8);
-    ComDriver.irq_mask = static_cast<std::uint8_t>(1u << (irq % 8));
-  }
+  const std::size_t index = static_cast<std::size_t>(port - 1);
+  const int irq = session::DoorSession.ComIrq != 0 ? session::DoorSession.ComIrq
+                                                   : platform::kComStandardIrq[index];
+  ComDriver.second_controller = platform::OnTheSlavePic(irq);
+  ComDriver.controller = platform::PicPortOf(irq);
+  ComDriver.base = platform::kComBase[index];
+  ComDriver.vector = platform::VectorOf(irq);
+  ComDriver.irq_mask = platform::MaskBitOf(irq);
   In(kData);
   In(kInterruptId);
 
@@ -364,8 +345,9 @@ void ComReceiveInterrupt() {
       ComDriver.write = next;
     } while (In(kLineStatus) & kLsrDataReady);
   }
-  if (ComDriver.second_controller) platform::PortOut(0xA0, kEndOfInterrupt);
-  platform::PortOut(0x20, kEndOfInterrupt);
+  if (ComDriver.second_controller)
+    platform::PortOut(platform::kSlavePicPort, platform::kPicEndOfInterrupt);
+  platform::PortOut(platform::kMasterPicPort, platform::kPicEndOfInterrupt);
 }
 
 bool ComPortOpen() {

@@ -361,11 +361,7 @@ void NcursesDisplay::PrintScreenToTerminal(const ScreenMemory& screen, int up_to
     for (int x = 1; x <= end; ++x) {
       int attr = screen.Attr(x, y);
       if (attr != shown_attr) {
-        out += "\x1b[0";
-        if (attr & 0x80) out += ";5";
-        if (attr & 0x08) out += ";1";
-        out += ";3" + std::to_string(kPcColorAnsiSwap[attr & 7]);
-        out += ";4" + std::to_string(kPcColorAnsiSwap[(attr >> 4) & 7]) + "m";
+        AppendSgr(out, static_cast<std::uint8_t>(attr));
         shown_attr = attr;
       }
       AppendUtf8(out, Cp437ToUnicode(screen.Char(x, y)));

@@ -1,5 +1,7 @@
 #include "platform/pc/pic8259.h"
 
+#include "platform/pc/pc_wiring.h"
+
 namespace platform {
 
 std::uint8_t Pic8259::Read(std::uint16_t offset) {
@@ -13,7 +15,7 @@ void Pic8259::Write(std::uint16_t offset, std::uint8_t value) {
     UpdateOutput();
     return;
   }
-  if (value == 0x20) {  // non-specific EOI: the highest-priority line in service
+  if (value == kPicEndOfInterrupt) {  // non-specific EOI: the highest-priority line in service
     ++end_of_interrupts_;
     for (int line = 0; line < 8; ++line) {
       if (isr_ & (1u << line)) {

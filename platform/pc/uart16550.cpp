@@ -60,7 +60,7 @@ void Uart16550::Write(std::uint16_t offset, std::uint8_t value) {
         divisor_ = static_cast<std::uint16_t>((divisor_ & 0xFF00) | value);
       } else {
         if (link_) link_->Transmit(value);
-        thre_pending_ = true;
+        NoteTransmitterLoaded();
         // Without the transmitter interrupt enabled a byte sent changes no
         // interrupt: the line stays as it is (the common case, every byte).
         if (!(ier_ & kIerTransmit)) return;
@@ -71,17 +71,16 @@ void Uart16550::Write(std::uint16_t offset, std::uint8_t value) {
         divisor_ = static_cast<std::uint16_t>((divisor_ & 0x00FF) | (value << 8));
       } else {
         // Enabling the transmitter interrupt with the holding register empty
-        // raises it at once, as on the chip.
-        if ((value & kIerTransmit) && !(ier_ & kIerTransmit)) thre_pending_ = true;
+        // raises it at once, as on the chip; while it is full, once it empties.
+        if ((value & kIerTransmit) && !(ier_ & kIerTransmit)) NoteTransmitterLoaded();
         ier_ = value & (kIerReceive | kIerTransmit | kIerLineStatus | kIerModemStatus);
       }
       break;
     case kFifoControl:
+      // Turning the FIFOs on or off clears them, as on the chip.
+      if ((value ^ fcr_) & kFcrEnable) value |= kFcrClearReceive;
       fcr_ = value & (kFcrTrigger14 | 0x08 | kFcrEnable);  // bit 3: DMA mode
       if (value & kFcrClearReceive) rx_.clear();
-      if (!(value & kFcrEnable)) {
-        while (rx_.size() > 1) rx_.pop_back();
-      }
       break;
     case kLineControl:
       lcr_ = value;
@@ -115,8 +114,21 @@ void Uart16550::WriteBlock(std::uint16_t offset, const std::uint8_t* values, std
     return;
   }
   if (link_) link_->TransmitBlock(values, count);
-  thre_pending_ = true;
+  NoteTransmitterLoaded();
   if (ier_ & kIerTransmit) UpdateIrq();
+}
+
+void Uart16550::NoteTransmitterLoaded() {
+  const bool empty = !link_ || link_->CanTransmit();
+  thre_pending_ = empty;
+  holding_full_ = !empty;
+}
+
+void Uart16550::ServiceTransmitter() {
+  if (!holding_full_ || (link_ && !link_->CanTransmit())) return;
+  holding_full_ = false;
+  thre_pending_ = true;
+  UpdateIrq();
 }
 
 std::uint8_t Uart16550::ModemStatus() {

@@ -32,6 +32,9 @@ class Uart16550 : public PortDevice {
   // Moves bytes from the link into the receive FIFO while there is room;
   // true when any came.
   bool ReceiveFromLink();
+  // The holding register empties once the link can take a byte again: the
+  // transmitter-empty interrupt comes then.
+  void ServiceTransmitter();
 
   std::uint16_t divisor() const { return divisor_; }
   std::uint8_t line_control() const { return lcr_; }
@@ -44,6 +47,9 @@ class Uart16550 : public PortDevice {
   std::uint8_t ModemStatus();
   // FCR bit 0: the FIFOs are on.
   std::size_t FifoCapacity() const { return (fcr_ & 0x01) ? kFifoSize : 1; }
+  // A byte went into the holding register: it is empty again at once when
+  // the link takes it, else once the link can take more.
+  void NoteTransmitterLoaded();
   void UpdateIrq();
 
   SerialLink* link_ = nullptr;
@@ -58,6 +64,7 @@ class Uart16550 : public PortDevice {
   std::uint8_t msr_shown_ = 0;   // +6: the status bits last read, for the deltas
   std::uint8_t scratch_ = 0;     // +7
   bool thre_pending_ = false;    // transmitter-empty interrupt not yet identified
+  bool holding_full_ = false;    // a byte waits for the link to take more
   bool link_told_ = false;       // the link has the modem control register's lines
 };
 

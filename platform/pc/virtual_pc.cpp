@@ -10,15 +10,14 @@ namespace platform {
 namespace {
 
 VirtualPc* machine = nullptr;
-int com_irq[4] = {4, 3, 4, 3};
+int com_irq[4] = {kComStandardIrq[0], kComStandardIrq[1], kComStandardIrq[2], kComStandardIrq[3]};
 std::uint16_t last_service_tick = 0;
 bool serviced_once = false;
 
 // A UART's interrupt wire; its context is the port's index.
 void RouteIrq(void* context, bool level) {
   const auto port_index = reinterpret_cast<std::intptr_t>(context);
-  int irq = com_irq[port_index];
-  if (irq == 2) irq = 9;  // on an AT a card's line 2 is wired to IRQ 9
+  const int irq = WiredIrq(com_irq[port_index]);
   if (irq < 8) {
     machine->master.SetLine(irq, level);
   } else {
@@ -39,6 +38,7 @@ bool ServiceLinks(ServicePoint point) {
     SerialLink* link = machine->links[i].get();
     if (!link) continue;
     if (point == ServicePoint::kBusy || !link->InputReady()) link->Flush();
+    machine->com[i].ServiceTransmitter();
     if (!link->InputReady()) link->Fetch();  // a system call only when the last batch is used up
     // A FIFO at a time, as long as the driver takes them.
     bool received = false;
@@ -65,10 +65,10 @@ void ServiceAtTick(std::uint16_t tick) {
 }
 
 void Attach(VirtualPc& pc) {
-  AttachPorts(0x20, 2, &pc.master);
-  AttachPorts(0xA0, 2, &pc.slave);
+  AttachPorts(kMasterPicPort, 2, &pc.master);
+  AttachPorts(kSlavePicPort, 2, &pc.slave);
   AttachPorts(CgaPorts::kBase, 3, &pc.cga);
-  pc.master.Cascade(2, &pc.slave);
+  pc.master.Cascade(kCascadeLine, &pc.slave);
   ConnectInterruptController(&pc.master);
   SetTickHook(ServiceAtTick);
   for (int i = 0; i < 4; ++i) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/pc/cga_ports.h"
+#include "platform/pc/pc_wiring.h"
 #include "platform/pc/pic8259.h"
 #include "platform/pc/screen_memory.h"
 #include "platform/pc/serial_link.h"
@@ -14,12 +15,9 @@
 
 namespace platform {
 
-inline constexpr std::uint16_t kComBase[4] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
-inline constexpr int kComStandardIrq[4] = {4, 3, 4, 3};
-
 struct VirtualPc {
-  Pic8259 master{0x08, 0xB8};  // 20h/21h
-  Pic8259 slave{0x70, 0x8D};   // A0h/A1h, cascaded on the master's line 2
+  Pic8259 master{kMasterVectorBase, 0xB8};  // the BIOS's masks
+  Pic8259 slave{kSlaveVectorBase, 0x8D};
   Uart16550 com[4];
   CgaPorts cga;
   std::unique_ptr<SerialLink> links[4];

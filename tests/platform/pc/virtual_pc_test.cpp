@@ -84,7 +84,8 @@ TEST_F(Uart16550Test, ReceiveFifoAndInterruptLine) {
   EXPECT_EQ(uart_.Read(2), 0xC1);  // no interrupt
   uart_.ReceiveFromLink();
   EXPECT_EQ(uart_.Read(2), 0xCC);  // four bytes: below the trigger, a time-out
-  uart_.Write(2, 0x02);            // FIFOs off and cleared: one byte of holding register
+  uart_.Write(2, 0x00);            // FIFOs off, which clears them: one byte of holding register
+  EXPECT_EQ(uart_.Read(5) & 0x01, 0);
   line_.CallerSends("abc");
   uart_.ReceiveFromLink();
   EXPECT_EQ(uart_.Read(0), 'a');  // one byte at a time
@@ -108,6 +109,27 @@ TEST_F(Uart16550Test, ModemLinesAndStatus) {
   EXPECT_EQ(line_.sent(), "Q");
   uart_.Write(7, 0x5A);
   EXPECT_EQ(uart_.Read(7), 0x5A);
+}
+
+// The transmitter-empty interrupt comes when the holding register is
+// empty: at once when the link takes the byte, else once it can take more.
+TEST_F(Uart16550Test, TransmitterEmptyInterruptWaitsForTheLink) {
+  uart_.Write(4, 0x08);  // OUT2: the interrupt line on
+  line_.SetWritable(false);
+  uart_.Write(1, 0x02);  // the transmitter interrupt, the register full
+  EXPECT_FALSE(irq_);
+  uart_.Write(0, 'Q');
+  uart_.ServiceTransmitter();
+  EXPECT_FALSE(irq_);
+  EXPECT_EQ(uart_.Read(2), 0x01);
+  line_.SetWritable(true);
+  uart_.ServiceTransmitter();
+  EXPECT_TRUE(irq_);
+  EXPECT_EQ(uart_.Read(2), 0x02);  // identified, so cleared
+  EXPECT_FALSE(irq_);
+  uart_.Write(0, 'R');  // taken at once: empty again at once
+  EXPECT_TRUE(irq_);
+  EXPECT_EQ(line_.sent(), "QR");
 }
 
 class DeliveryTest : public testing_support::DoorFixture {};
