@@ -37,122 +37,127 @@ std::unique_ptr<platform::SerialLink> Listen(int port, bool telnet, bool utf8, s
   return link;
 }
 
-// The --com form of the link: the option, else the DOOR32.SYS handle, else
-// the port's serial device; empty, with error set, when there is none.
-std::string ChosenLink(const HostOptions& options, const session::PortRequest& request,
-                       std::string* error) {
-  if (!options.com.empty()) return options.com;
+using Kind = LinkChoice::Kind;
+
+// The link: the option, else the DOOR32.SYS handle, else the port's serial
+// device; nothing, with error set, when there is none.
+std::optional<LinkChoice> ChosenLink(const HostOptions& options,
+                                     const session::PortRequest& request, std::string* error) {
+  if (options.com) return options.com;
   if (request.door32_handle_given && request.door32_handle < 0) {
     *error =
         "DOOR32.SYS line 2 holds no usable handle: " + std::to_string(request.door32_handle) + "!";
-    return "";
+    return std::nullopt;
   }
-  return request.door32_handle >= 0 ? "fd:" + std::to_string(request.door32_handle)
-                                    : "tty:/dev/ttyS" + std::to_string(request.port - 1);
+  if (request.door32_handle >= 0) return DescriptorLink(request.door32_handle);
+  return SerialDeviceLink("/dev/ttyS" + std::to_string(request.port - 1));
 }
 
-// Whether the link a --com form names is, or shares, the controlling terminal.
-bool IsTheTerminal(const std::string& link_name) {
-  if (link_name == "stdio") {
-    return platform::ControllingTerminalIs(platform::kStandardInput) ||
-           platform::ControllingTerminalIs(platform::kStandardOutput);
+// Whether the link is, or shares, the controlling terminal.
+bool IsTheTerminal(const LinkChoice& link) {
+  switch (link.kind) {
+    case Kind::kStdio:
+      return platform::ControllingTerminalIs(platform::kStandardInput) ||
+             platform::ControllingTerminalIs(platform::kStandardOutput);
+    case Kind::kDescriptor:
+      return platform::DescriptorIsOpen(platform::BorrowedFd(link.number)) &&
+             platform::ControllingTerminalIs(platform::BorrowedFd(link.number));
+    case Kind::kTty:
+      return platform::ControllingTerminalIsPath(link.target);
+    case Kind::kConnect:
+    case Kind::kListen:
+      return false;
   }
-  if (link_name.rfind("fd:", 0) == 0) {
-    const int fd = std::stoi(link_name.substr(3));
-    return platform::DescriptorIsOpen(fd) &&
-           platform::ControllingTerminalIs(platform::BorrowedFd(fd));
-  }
-  if (link_name.rfind("tty:", 0) == 0)
-    return platform::ControllingTerminalIsPath(link_name.substr(4));
   return false;
 }
 
-// Whether the link a --com form names is standard error as well.
-bool IsStandardError(const std::string& link_name) {
-  if (link_name == "stdio") {
+// Whether the link is standard error as well.
+bool IsStandardError(const LinkChoice& link) {
+  if (link.kind == Kind::kStdio) {
     return platform::SameOpenFile(platform::kStandardInput, platform::kStandardError) ||
            platform::SameOpenFile(platform::kStandardOutput, platform::kStandardError);
   }
-  if (link_name.rfind("fd:", 0) == 0) {
-    return platform::SameOpenFile(platform::BorrowedFd(std::stoi(link_name.substr(3))),
-                                  platform::kStandardError);
-  }
+  if (link.kind == Kind::kDescriptor)
+    return platform::SameOpenFile(platform::BorrowedFd(link.number), platform::kStandardError);
   return false;
 }
 
-// Why an fd: link's descriptor cannot carry the caller, or "".
-std::string DescriptorProblem(const std::string& link_name) {
-  const std::string fd = link_name.substr(3);
-  const std::string problem = platform::CallerDescriptorProblem(std::stoi(fd));
-  return problem.empty() ? "" : "descriptor " + fd + " " + problem;
+// Why a descriptor cannot carry the caller, or "".
+std::string DescriptorProblem(int fd) {
+  const std::string problem = platform::CallerDescriptorProblem(fd);
+  return problem.empty() ? "" : "descriptor " + std::to_string(fd) + " " + problem;
 }
 
 }  // namespace
 
 bool CommandLineCallerIsOnTheTerminal(const HostOptions& options) {
-  return !options.com.empty() && IsTheTerminal(options.com);
+  return options.com && IsTheTerminal(*options.com);
 }
 
 bool CommandLineCallerIsOnStandardError(const HostOptions& options) {
-  return !options.com.empty() && IsStandardError(options.com);
+  return options.com && IsStandardError(*options.com);
 }
 
 std::string CheckCallerLink(const HostOptions& options, const session::PortRequest& request) {
   std::string error;
-  const std::string link_name = ChosenLink(options, request, &error);
-  if (link_name.empty()) return error;
-  if (link_name.rfind("fd:", 0) == 0) error = DescriptorProblem(link_name);
-  if (link_name.rfind("tty:", 0) == 0 && !platform::PathExists(link_name.substr(4)))
-    error = "no such device";
+  const std::optional<LinkChoice> link = ChosenLink(options, request, &error);
+  if (!link) return error;
+  if (link->kind == Kind::kDescriptor) error = DescriptorProblem(link->number);
+  if (link->kind == Kind::kTty && !platform::PathExists(link->target)) error = "no such device";
   if (error.empty()) return "";
-  return "Unable to open the caller's link '" + link_name + "': " + error + "!";
+  return "Unable to open the caller's link '" + link->text + "': " + error + "!";
 }
 
 std::unique_ptr<platform::SerialLink> MakeCallerLink(const HostOptions& options,
                                                      const session::PortRequest& request,
                                                      std::string* error, LinkPlace* place) {
   *place = LinkPlace{};
-  const std::string link_name = ChosenLink(options, request, error);
-  if (link_name.empty()) return nullptr;
-  const bool listening = link_name.rfind("listen:", 0) == 0;
-  const bool telnet = options.telnet_given ? options.telnet : listening;
+  const std::optional<LinkChoice> chosen = ChosenLink(options, request, error);
+  if (!chosen) return nullptr;
+  const LinkChoice& choice = *chosen;
+  const bool telnet = options.telnet_given ? options.telnet : choice.kind == Kind::kListen;
   const bool utf8 = options.utf8;
 
-  place->on_terminal = IsTheTerminal(link_name);
-  place->on_standard_error = IsStandardError(link_name);
+  place->on_terminal = IsTheTerminal(choice);
+  place->on_standard_error = IsStandardError(choice);
   std::unique_ptr<platform::SerialLink> link;
-  if (link_name == "stdio") {
-    link = std::make_unique<platform::FdLink>(platform::kStandardInput, platform::kStandardOutput,
-                                              telnet, utf8);
-  } else if (link_name.rfind("fd:", 0) == 0) {
-    const int fd = std::stoi(link_name.substr(3));
-    if (const std::string problem = DescriptorProblem(link_name); !problem.empty()) {
-      *error = problem;
-    } else {
-      // The board's descriptor: borrowed, never closed or changed.
-      const platform::BorrowedFd board_fd(fd);
-      // A serial line or pty gets its modem lines and its line settings.
-      if (platform::IsTerminal(board_fd)) {
-        link = platform::TtyLink::Borrow(board_fd, telnet, utf8);
+  switch (choice.kind) {
+    case Kind::kStdio:
+      link = std::make_unique<platform::FdLink>(platform::kStandardInput, platform::kStandardOutput,
+                                                telnet, utf8);
+      break;
+    case Kind::kDescriptor:
+      if (const std::string problem = DescriptorProblem(choice.number); !problem.empty()) {
+        *error = problem;
       } else {
-        link = std::make_unique<platform::FdLink>(board_fd, board_fd, telnet, utf8);
+        // The board's descriptor: borrowed, never closed or changed.
+        const platform::BorrowedFd board_fd(choice.number);
+        // A serial line or pty gets its modem lines and its line settings.
+        if (platform::IsTerminal(board_fd)) {
+          link = platform::TtyLink::Borrow(board_fd, telnet, utf8);
+        } else {
+          link = std::make_unique<platform::FdLink>(board_fd, board_fd, telnet, utf8);
+        }
       }
-    }
-  } else if (link_name.rfind("tcp:", 0) == 0) {
-    link = Connect(link_name.substr(4), telnet, utf8, error);
-  } else if (listening) {
-    link = Listen(std::stoi(link_name.substr(7)), telnet, utf8, error);
-  } else if (link_name.rfind("tty:", 0) == 0) {
-    link = platform::TtyLink::Open(link_name.substr(4), telnet, utf8);
-    if (!link) *error = std::strerror(errno);
+      break;
+    case Kind::kConnect:
+      link = Connect(choice.target, telnet, utf8, error);
+      break;
+    case Kind::kListen:
+      link = Listen(choice.number, telnet, utf8, error);
+      break;
+    case Kind::kTty:
+      link = platform::TtyLink::Open(choice.target, telnet, utf8);
+      if (!link) *error = std::strerror(errno);
+      break;
   }
   // A telnet caller hears the door's offer on every link it can come by: a
   // client on a socket of the door's own opens in line mode otherwise.
-  if (telnet && !listening && (link_name.rfind("fd:", 0) == 0 || link_name.rfind("tcp:", 0) == 0)) {
+  if (telnet && (choice.kind == Kind::kDescriptor || choice.kind == Kind::kConnect)) {
     if (auto* fd_link = dynamic_cast<platform::FdLink*>(link.get())) fd_link->OfferTelnet();
   }
   if (!link && error->empty()) *error = "unknown link";
-  if (!link) *error = "Unable to open the caller's link '" + link_name + "': " + *error + "!";
+  if (!link) *error = "Unable to open the caller's link '" + choice.text + "': " + *error + "!";
   return link;
 }
 

@@ -20,26 +20,6 @@ bool IsNumber(const std::string& text, long min, long max) {
   return value >= min && value <= max;
 }
 
-bool StartsWith(const std::string& text, const char* prefix) {
-  return text.rfind(prefix, 0) == 0;
-}
-
-}  // namespace
-
-bool IsValidLink(const std::string& link) {
-  if (link == "stdio") return true;
-  if (StartsWith(link, "fd:")) return IsNumber(link.substr(3), 0, 65535);
-  if (StartsWith(link, "listen:")) return IsNumber(link.substr(7), 1, 65535);
-  if (StartsWith(link, "tty:")) return link.size() > 4;
-  if (StartsWith(link, "tcp:")) {
-    std::size_t colon = link.rfind(':');
-    return colon > 4 && IsNumber(link.substr(colon + 1), 1, 65535);
-  }
-  return false;
-}
-
-namespace {
-
 // The paths go through the door's DOS file layer, whose names are strings
 // of at most 255 characters: a longer one is refused, not cut.
 constexpr std::size_t kLongestPath = 255;
@@ -106,8 +86,8 @@ void TakeValue(int code, const std::string& value, HostOptions& o,
   const std::string name = OptionName(code);
   switch (code) {
     case kCom:
-      if (IsValidLink(value)) {
-        o.com = value;
+      if (std::optional<LinkChoice> link = ParseLink(value)) {
+        o.com = std::move(*link);
       } else {
         fail(BadValue(name, value,
                       "stdio, fd:N, tcp:HOST:PORT, listen:PORT (1 to 65535) or tty:PATH"));

@@ -2,14 +2,17 @@
 // command line before the door sees its parameters.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "launch/link_choice.h"
 
 namespace launch {
 
 struct HostOptions {
-  std::string com;      // --com=LINK, empty for the default wiring
-  bool telnet = false;  // --telnet
+  std::optional<LinkChoice> com;  // --com=LINK, none for the default wiring
+  bool telnet = false;            // --telnet
   bool telnet_given = false;
   enum class Local { kDefault, kTty, kNone } local = Local::kDefault;
   bool utf8 = false;     // --utf8
@@ -31,9 +34,6 @@ struct CommandLine {
 // The C library's long-option parser: --opt=value and --opt value, unique
 // abbreviations, "--" ends the options; every other word is a parameter.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
-
-// True when link is one of the forms --com takes.
-bool IsValidLink(const std::string& link);
 
 // What `quorvel --help` prints.
 std::string UsageText();

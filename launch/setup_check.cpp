@@ -115,7 +115,7 @@ void CheckTheRest(const HostOptions& options, Findings& found) {
 }
 
 int Report(const Findings& found) {
-  platform::WriteAll(platform::kStandardOutput.get(), found.report);
+  platform::WriteAll(platform::kStandardOutput, found.report);
   for (const std::string& problem : found.problems) platform::TheConsole().WriteMessage(problem);
   for (const std::string& note : found.notes) platform::TheConsole().WriteMessage(note);
   return found.problems.empty() ? 0 : 1;

@@ -86,7 +86,7 @@ void ReadConfig(const NodeSettings& node_settings) {
   }
   std::string bbs_type = config.ReadLine();
   DoorSession.DropPath = config.ReadLine();
-  TakeDropSetting(node_settings.drop_folder);
+  TakeDropSetting(node_settings.drop_folder_or_file);
   DoorSession.BbsName = config.ReadLine();
   DoorSession.SysopName = config.ReadLine();
   DoorSession.LockedBaud = config.ReadNumberLine();

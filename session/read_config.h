@@ -9,7 +9,7 @@ namespace session {
 // itself (empty: line 2), and the node number for drop files that carry
 // none (0: the drop file's).
 struct NodeSettings {
-  std::string drop_folder;  // a folder or a file
+  std::string drop_folder_or_file;  // --drop: a folder, or the drop file itself
   int node = 0;
 };
 

@@ -41,19 +41,6 @@ constexpr int kLastWordsTicks = 18;
   platform::EndProgram(0);
 }
 
-}  // namespace
-
-void EndForLostCarrier() {
-  session::NoteOutcome(session::Outcome::kHungUp);
-  EndSession("Loss of Carrier Detected!  Returning to BBS!", false);
-}
-
-bool LastKeyFromSysop() {
-  return Term.last_key_from_sysop;
-}
-
-namespace {
-
 // Tells the machine when the caller's time runs out, so a wait sleeps no
 // longer.
 void WakeForTheTimeLimit() {
@@ -74,6 +61,15 @@ void WakeForTheWatchdogs(std::int32_t period_start) {
 }
 
 }  // namespace
+
+void EndForLostCarrier() {
+  session::NoteOutcome(session::Outcome::kHungUp);
+  EndSession("Loss of Carrier Detected!  Returning to BBS!", false);
+}
+
+bool LastKeyFromSysop() {
+  return Term.last_key_from_sysop;
+}
 
 void WatchWhileOutputWaits() {
   // Ctrl-C at the sysop's terminal shows here as a pending break.

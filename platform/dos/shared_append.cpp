@@ -82,7 +82,7 @@ int SharedAppendFile::Append(
     error = DosErrorFromErrno(errno, true);
   } else {
     const std::string record = build(file_, start);
-    if (!WriteAll(file_.get(), record)) {
+    if (!WriteAll(file_.borrow(), record)) {
       error = DosErrorFromErrno(errno, true);
       TruncateFile(file_.borrow(), start);  // a record is whole or absent
     }

@@ -248,7 +248,7 @@ void TextWriter::Start(UniqueFd file, std::string_view name) {
 }
 
 void TextWriter::Flush() {
-  const bool written = WriteAll(fd_.get(), std::string_view(buffer_, used_));
+  const bool written = WriteAll(fd_, std::string_view(buffer_, used_));
   used_ = 0;
   if (!written) FailUncheckedFileError(kDiskWriteError, name_);
 }

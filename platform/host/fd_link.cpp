@@ -445,7 +445,7 @@ void TtyLink::Configure(std::uint16_t divisor, std::uint8_t line_control) {
   }
   tcsetattr(in_fd_.get(), TCSANOW, &mode);
   const unsigned rate = 115200u / divisor;
-  SetExactSpeed(in_fd_.get(), rate);
+  SetExactSpeed(in_fd_, rate);
   // What the line carries in about 10 ms (ten bits a character), and never
   // less than a FIFO, in the door's queue and as much past it: XOFF and CTS
   // then stop output within about 20 ms of line time.

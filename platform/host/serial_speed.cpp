@@ -6,14 +6,14 @@
 
 namespace platform {
 
-bool SetExactSpeed(int fd, unsigned rate) {
+bool SetExactSpeed(BorrowedFd fd, unsigned rate) {
   struct termios2 mode {};
-  if (ioctl(fd, TCGETS2, &mode) != 0) return false;
+  if (ioctl(fd.get(), TCGETS2, &mode) != 0) return false;
   mode.c_cflag &= ~static_cast<tcflag_t>(CBAUD | (CBAUD << IBSHIFT));
   mode.c_cflag |= BOTHER | (BOTHER << IBSHIFT);
   mode.c_ispeed = rate;
   mode.c_ospeed = rate;
-  return ioctl(fd, TCSETS2, &mode) == 0;
+  return ioctl(fd.get(), TCSETS2, &mode) == 0;
 }
 
 }  // namespace platform

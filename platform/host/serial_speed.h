@@ -2,10 +2,12 @@
 // (14400 and 28800 have none), as the UART's divisor gives it.
 #pragma once
 
+#include "platform/host/unique_fd.h"
+
 namespace platform {
 
 // Sets both directions of the terminal to rate bits a second; false when the
 // device refuses.
-bool SetExactSpeed(int fd, unsigned rate);
+bool SetExactSpeed(BorrowedFd fd, unsigned rate);
 
 }  // namespace platform

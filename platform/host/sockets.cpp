@@ -63,8 +63,8 @@ UniqueFd AcceptWithin(BorrowedFd server, int timeout_ms) {
   return UniqueFd(accept4(server.get(), nullptr, nullptr, SOCK_CLOEXEC));
 }
 
-bool DescriptorIsOpen(int fd) {
-  return fd >= 0 && fcntl(fd, F_GETFD) >= 0;
+bool DescriptorIsOpen(BorrowedFd fd) {
+  return fd.get() >= 0 && fcntl(fd.get(), F_GETFD) >= 0;
 }
 
 }  // namespace platform

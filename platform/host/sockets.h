@@ -18,6 +18,6 @@ UniqueFd ListenOnLoopback(int port, std::string* error);
 UniqueFd AcceptWithin(BorrowedFd server, int timeout_ms);
 
 // True when fd is an open descriptor of this process.
-bool DescriptorIsOpen(int fd);
+bool DescriptorIsOpen(BorrowedFd fd);
 
 }  // namespace platform

@@ -6,9 +6,9 @@
 
 namespace platform {
 
-bool WriteAll(int fd, std::string_view data) {
+bool WriteAll(BorrowedFd fd, std::string_view data) {
   while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
+    ssize_t n = ::write(fd.get(), data.data(), data.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     data.remove_prefix(static_cast<std::size_t>(n));

@@ -90,11 +90,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   session::NodeSettings node;
   node.node = flags >> 4;
   const std::string folder = (flags & kDropNamesFolder) ? "elsewhere/" : "";
-  if (flags & kDropNamesFolder) node.drop_folder = "elsewhere";
+  if (flags & kDropNamesFolder) node.drop_folder_or_file = "elsewhere";
   if (!(flags & kNoDropFile)) {
     if (flags & kDropNamesFile) {
       WriteFile("board.drop", drop);
-      node.drop_folder = "board.drop";
+      node.drop_folder_or_file = "board.drop";
     } else {
       for (const char* name : kDropNames) WriteFile(folder + name, drop);
     }

@@ -8,21 +8,32 @@ TEST(HostOptionsTest, HostOptionsAreTakenOutBeforeTheParameters) {
   launch::CommandLine line = launch::ParseCommandLine(
       {"--com=fd:6", "door.cfg", "--telnet", "5", "--local=none", "--check"});
   EXPECT_EQ(line.parameters, (std::vector<std::string>{"door.cfg", "5"}));
-  EXPECT_EQ(line.options.com, "fd:6");
+  ASSERT_TRUE(line.options.com);
+  EXPECT_EQ(line.options.com->text, "fd:6");
   EXPECT_TRUE(line.options.telnet);
   EXPECT_EQ(line.options.local, launch::HostOptions::Local::kNone);
   EXPECT_TRUE(line.options.check);
   EXPECT_TRUE(line.error.empty());
 }
 
+// Each form --com takes, read once into its kind and parts.
 TEST(HostOptionsTest, Links) {
-  for (const char* good :
-       {"stdio", "fd:0", "tcp:localhost:2323", "tcp:[::1]:23", "listen:2323", "tty:/dev/ttyS0"}) {
-    EXPECT_TRUE(launch::IsValidLink(good)) << good;
+  using Kind = launch::LinkChoice::Kind;
+  const launch::LinkChoice good[] = {
+      {Kind::kStdio, 0, "", "stdio"},
+      {Kind::kDescriptor, 0, "", "fd:0"},
+      {Kind::kDescriptor, 65535, "", "fd:65535"},
+      {Kind::kConnect, 0, "localhost:2323", "tcp:localhost:2323"},
+      {Kind::kConnect, 0, "[::1]:23", "tcp:[::1]:23"},
+      {Kind::kListen, 2323, "", "listen:2323"},
+      {Kind::kTty, 0, "/dev/ttyS0", "tty:/dev/ttyS0"},
+  };
+  for (const launch::LinkChoice& link : good) {
+    EXPECT_EQ(launch::ParseLink(link.text), link) << link.text;
   }
-  for (const char* bad :
-       {"", "fd:", "fd:x", "listen:0", "listen:70000", "tcp:host", "tty:", "com1"}) {
-    EXPECT_FALSE(launch::IsValidLink(bad)) << bad;
+  for (const char* bad : {"", "fd:", "fd:x", "fd:65536", "listen:0", "listen:70000", "tcp:host",
+                          "tcp::23", "tty:", "com1"}) {
+    EXPECT_FALSE(launch::ParseLink(bad)) << bad;
   }
 }
 

@@ -1,0 +1,57 @@
+#include "launch/link_choice.h"
+
+#include <cstdlib>
+
+namespace launch {
+namespace {
+
+std::optional<int> Number(const std::string& text, long min, long max) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+  }
+  const long value = std::strtol(text.c_str(), nullptr, 10);
+  if (value < min || value > max) return std::nullopt;
+  return static_cast<int>(value);
+}
+
+bool StartsWith(const std::string& text, const char* prefix) {
+  return text.rfind(prefix, 0) == 0;
+}
+
+}  // namespace
+
+std::optional<LinkChoice> ParseLink(const std::string& text) {
+  using Kind = LinkChoice::Kind;
+  if (text == "stdio") return LinkChoice{Kind::kStdio, 0, "", text};
+  if (StartsWith(text, "fd:")) {
+    const std::optional<int> fd = Number(text.substr(3), 0, 65535);
+    if (!fd) return std::nullopt;
+    return LinkChoice{Kind::kDescriptor, *fd, "", text};
+  }
+  if (StartsWith(text, "listen:")) {
+    const std::optional<int> port = Number(text.substr(7), 1, 65535);
+    if (!port) return std::nullopt;
+    return LinkChoice{Kind::kListen, *port, "", text};
+  }
+  if (StartsWith(text, "tty:")) {
+    if (text.size() == 4) return std::nullopt;
+    return LinkChoice{Kind::kTty, 0, text.substr(4), text};
+  }
+  if (StartsWith(text, "tcp:")) {
+    const std::size_t colon = text.rfind(':');
+    if (colon <= 4 || !Number(text.substr(colon + 1), 1, 65535)) return std::nullopt;
+    return LinkChoice{Kind::kConnect, 0, text.substr(4), text};
+  }
+  return std::nullopt;
+}
+
+LinkChoice DescriptorLink(int fd) {
+  return LinkChoice{LinkChoice::Kind::kDescriptor, fd, "", "fd:" + std::to_string(fd)};
+}
+
+LinkChoice SerialDeviceLink(const std::string& path) {
+  return LinkChoice{LinkChoice::Kind::kTty, 0, path, "tty:" + path};
+}
+
+}  // namespace launch
