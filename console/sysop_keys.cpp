@@ -6,6 +6,7 @@
 #include "console/status_bar.h"
 #include "platform/dos/console.h"
 #include "platform/dos/program_end.h"
+#include "platform/pc/scan_codes.h"
 #include "session/door_session.h"
 #include "session/outcome.h"
 
@@ -17,24 +18,24 @@ std::uint8_t SysopKey() {
   if (key != 0) return key;
   session::DoorSessionRecord& s = session::DoorSession;
   switch (local.ReadKey()) {
-    case kScanAltD:
+    case platform::kScanAltD:
       DosShell();
       break;
-    case kScanF6:
+    case platform::kScanF6:
       s.MinutesAllowed = static_cast<std::int16_t>(s.MinutesAllowed - 5);
       DrawStatusBar(false);
       break;
-    case kScanF7:
+    case platform::kScanF7:
       s.MinutesAllowed = static_cast<std::int16_t>(s.MinutesAllowed + 5);
       DrawStatusBar(false);
       break;
-    case kScanF9:
+    case platform::kScanF9:
       session::NoteOutcome(session::Outcome::kSysopQuit);
       platform::EndProgram(0);
-    case kScanF10:
+    case platform::kScanF10:
       if (!Console.InChat) ChatMode();
       break;
-    case kScanHome:
+    case platform::kScanHome:
       Console.HelpMode = !Console.HelpMode;
       DrawStatusBar(true);
       break;

@@ -9,6 +9,7 @@
 #include "platform/dos/multitasker.h"
 #include "platform/dos/program_end.h"
 #include "platform/pc/clock.h"
+#include "platform/pc/scan_codes.h"
 #include "session/door_session.h"
 #include "session/outcome.h"
 #include "term/door_output.h"
@@ -73,7 +74,7 @@ bool LastKeyFromSysop() {
 
 void WatchWhileOutputWaits() {
   // Ctrl-C at the sysop's terminal shows here as a pending break.
-  if (platform::TheConsole().TakeExtendedKey(console::kScanF9)) {
+  if (platform::TheConsole().TakeExtendedKey(platform::kScanF9)) {
     session::NoteOutcome(session::Outcome::kSysopQuit);
     platform::EndProgram(0);
   }

@@ -16,6 +16,7 @@
 #include "platform/host/unique_fd.h"
 #include "platform/pc/cp437.h"
 #include "platform/pc/pc_colors.h"
+#include "platform/pc/scan_codes.h"
 
 namespace platform {
 namespace {
@@ -23,17 +24,6 @@ namespace {
 // PC colour number to curses colour number.
 constexpr short kCursesColor[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-
-// PC scan codes of the keys that have no character.
-constexpr int kScanF1 = 0x3B;
-constexpr int kScanHome = 0x47, kScanUp = 0x48, kScanPgUp = 0x49, kScanLeft = 0x4B;
-constexpr int kScanRight = 0x4D, kScanEnd = 0x4F, kScanDown = 0x50, kScanPgDn = 0x51;
-constexpr int kScanIns = 0x52, kScanDel = 0x53;
-
-// Alt plus a letter: the scan code of the letter's key, A to Z.
-constexpr int kAltLetterScan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
-                                    0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
-                                    0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
 
 bool LocaleIsUtf8() {
   const char* codeset = nl_langinfo(CODESET);

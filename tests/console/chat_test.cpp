@@ -9,6 +9,7 @@
 #include "console/status_bar.h"
 #include "console/sysop_keys.h"
 #include "platform/pc/cp437.h"
+#include "platform/pc/scan_codes.h"
 #include "session/door_session.h"
 #include "support/door_fixture.h"
 #include "support/vterm_reference.h"
@@ -59,10 +60,10 @@ class ChatTest : public testing_support::DoorFixture {
   // F10, the sysop's keys, then the caller's bytes, a look at both screens,
   // and the sysop's ESC.
   int ChatAndLook(const std::string& sysop_keys, const std::string& caller_bytes) {
-    keyboard_.PressExtended(console::kScanF10);
+    keyboard_.PressExtended(platform::kScanF10);
     keyboard_.Type(sysop_keys);
     keyboard_.Hold(static_cast<int>(caller_bytes.size()) * 4 + 20);
-    keyboard_.PressExtended(console::kScanAltD);
+    keyboard_.PressExtended(platform::kScanAltD);
     keyboard_.Type("\x1B");
     link()->CallerSends(caller_bytes);
     const int code = Run([] { console::SysopKey(); });
@@ -143,10 +144,10 @@ TEST_F(ChatTest, TheCallersEscIsACharacterAndTheSysopsEndsChat) {
 // A hot key inside chat leaves the caller's keys to come first: the caller's
 // ESC is still the caller's, and only the sysop's ends chat.
 TEST_F(ChatTest, AfterAHotKeyTheCallersEscStaysACharacter) {
-  keyboard_.PressExtended(console::kScanF10);
-  keyboard_.PressExtended(console::kScanF6);
+  keyboard_.PressExtended(platform::kScanF10);
+  keyboard_.PressExtended(platform::kScanF6);
   keyboard_.Hold(40);
-  keyboard_.PressExtended(console::kScanAltD);
+  keyboard_.PressExtended(platform::kScanAltD);
   keyboard_.Type("\x1B");
   link()->CallerSends(
       "\x1B"
@@ -167,7 +168,7 @@ TEST_F(LineChatTest, APlainTerminalChatsLineByLine) {
   // The caller's terminal does not answer the probe; the caller types once
   // it has timed out (its three seconds are about 2,800 fetches of the
   // link), then the sysop.
-  keyboard_.PressExtended(console::kScanF10);
+  keyboard_.PressExtended(platform::kScanF10);
   keyboard_.Hold(400);
   keyboard_.Type("hi\r");
   keyboard_.Hold(10);
@@ -206,7 +207,7 @@ TEST_F(LineChatTest, LineWrapMovesTheLastWord) {
 }
 
 TEST_F(LineChatTest, ALostCarrierEndsTheDoorInLineMode) {
-  keyboard_.PressExtended(console::kScanF10);
+  keyboard_.PressExtended(platform::kScanF10);
   link()->CallerSendsLater(80, "", /*drop_carrier=*/true);
   EXPECT_EQ(Run([] { console::SysopKey(); }), 0);
   EXPECT_TRUE(console::Console.InChat);  // ended inside chat

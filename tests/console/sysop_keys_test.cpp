@@ -11,6 +11,7 @@
 #include "console/dos_shell.h"
 #include "console/status_bar.h"
 #include "platform/dos/dos_services.h"
+#include "platform/pc/scan_codes.h"
 #include "platform/pc/screen_rect.h"
 #include "session/door_session.h"
 #include "support/door_fixture.h"
@@ -52,31 +53,31 @@ TEST_F(SysopKeysTest, OrdinaryKeysAreTypedForTheCaller) {
 
 TEST_F(SysopKeysTest, TimeKeysHelpAndQuit) {
   for (int i = 0; i < 3; ++i) {
-    keyboard_.PressExtended(console::kScanF6);
+    keyboard_.PressExtended(platform::kScanF6);
     EXPECT_EQ(console::SysopKey(), 0);
   }
   EXPECT_EQ(DoorSession.MinutesAllowed, 45);
   EXPECT_EQ(ScreenRow(25).substr(65), "Time Left : 45");
-  keyboard_.PressExtended(console::kScanF7);
+  keyboard_.PressExtended(platform::kScanF7);
   console::SysopKey();
   EXPECT_EQ(DoorSession.MinutesAllowed, 50);
 
-  keyboard_.PressExtended(console::kScanHome);
+  keyboard_.PressExtended(platform::kScanHome);
   console::SysopKey();
   EXPECT_TRUE(console::Console.HelpMode);
   EXPECT_EQ(ScreenRow(24).substr(0, 20), " [F6] Take 5 Minutes");
-  keyboard_.PressExtended(console::kScanHome);
+  keyboard_.PressExtended(platform::kScanHome);
   console::SysopKey();
   EXPECT_FALSE(console::Console.HelpMode);
   EXPECT_EQ(ScreenRow(24).substr(0, 7), " Caller");
 
-  keyboard_.PressExtended(console::kScanF9);
+  keyboard_.PressExtended(platform::kScanF9);
   EXPECT_EQ(Run([] { console::SysopKey(); }), 0);
 }
 
 TEST_F(SysopKeysTest, F10DoesNothingWhileInChat) {
   console::Console.InChat = true;
-  keyboard_.PressExtended(console::kScanF10);
+  keyboard_.PressExtended(platform::kScanF10);
   EXPECT_EQ(console::SysopKey(), 0);
 }
 
@@ -117,7 +118,7 @@ TEST_F(SysopKeysTest, TheDosShellRunsTheInterpreterAndPutsEverythingBack) {
     EXPECT_EQ(chdir("/"), 0);
   };
   link()->TakeSent();
-  keyboard_.PressExtended(console::kScanAltD);
+  keyboard_.PressExtended(platform::kScanAltD);
   EXPECT_EQ(console::SysopKey(), 0);
   unsetenv("COMSPEC");
 
@@ -145,7 +146,7 @@ TEST_F(SysopKeysTest, AVanishedDirectoryAfterTheShellIsAnUncheckedError) {
     EXPECT_EQ(chdir("/"), 0);
     std::filesystem::remove_all(path);
   };
-  keyboard_.PressExtended(console::kScanAltD);
+  keyboard_.PressExtended(platform::kScanAltD);
   EXPECT_EQ(Run([] { console::SysopKey(); }), 3);
 }
 

@@ -17,6 +17,7 @@
 #include "door/product.h"
 #include "launch/journal.h"
 #include "platform/host/host_clock.h"
+#include "platform/pc/scan_codes.h"
 #include "session/outcome.h"
 #include "support/door_fixture.h"
 #include "support/vterm_reference.h"
@@ -128,7 +129,7 @@ TEST_F(DoorSessionTest, TheCallersScreenIsRightOnXtermFamilyTerminals) {
     next_link_ = std::make_unique<platform::TestLink>();
     link_ = next_link_.get();
     dir_.Write("DISCLAIM.TXT", Lines(5, "rule "));
-    if (shell) keyboard_.PressExtended(console::kScanAltD);  // the shell, then the answer
+    if (shell) keyboard_.PressExtended(platform::kScanAltD);  // the shell, then the answer
     ASSERT_EQ(RunRemote("YES\r"), 0);
     // Up to the answer's echo: what the caller saw at the prompt.
     std::string sent = link()->TakeSent();
@@ -296,7 +297,7 @@ TEST_F(DoorSessionTest, JournalLinesAndTheEndsTheyRecord) {
          clock_.SetStepPerRead(1000000);
        },
        session::Outcome::kTimeUp},
-      {"F9", [&] { keyboard_.PressExtended(console::kScanF9); }, session::Outcome::kSysopQuit},
+      {"F9", [&] { keyboard_.PressExtended(platform::kScanF9); }, session::Outcome::kSysopQuit},
   };
   for (const End& end : ends) {
     SCOPED_TRACE(end.name);
@@ -338,7 +339,7 @@ TEST_F(DoorSessionTest, WhileOutputWaitsF9AndTheTimeLimitStillEndTheDoor) {
     WriteRemoteDropFile();
     if (c.f9) {
       keyboard_.Hold(50);
-      keyboard_.PressExtended(console::kScanF9);
+      keyboard_.PressExtended(platform::kScanF9);
     } else {
       dir_.Write("DOOR.SYS", dir_.Read("DOOR.SYS").substr(0, dir_.Read("DOOR.SYS").rfind("60")) +
                                  "1\r\nGR\r\n");  // one minute left
