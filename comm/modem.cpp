@@ -7,7 +7,6 @@
 #include "platform/pc/clock.h"
 #include "session/door_session.h"
 #include "session/outcome.h"
-#include "term/door_output.h"
 
 namespace comm {
 namespace {
@@ -73,17 +72,6 @@ std::int16_t WaitRemoteChar(std::int16_t seconds) {
     }
     platform::SpinWait();
   }
-}
-
-bool DetectAnsi() {
-  if (!session::IsRemote()) return true;
-  while (ComCarrier() && ComCharReady()) ComGetChar();
-  term::DoorWrite(kAnsiProbe);
-  const std::int16_t first = WaitRemoteChar(session::DoorSession.BaudRate < 2400 ? 6 : 3);
-  if (first != 27) return false;
-  while (ComCarrier() && WaitRemoteChar(1) != -1) {
-  }
-  return true;
 }
 
 }  // namespace comm

@@ -1,5 +1,5 @@
 // Modem control above the UART driver: commands with timed pauses, the
-// hang-up, and the probe of the caller's terminal for ANSI.
+// hang-up, a timed read of the caller's next byte.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,6 @@
 namespace comm {
 
 inline constexpr std::string_view kHangUpCommand = "~~~+++~~~ATH0^M";
-inline constexpr std::string_view kAnsiProbe = "\x1B[6n\b \b\b \b\b \b\b \b";
 
 // Sends a command: "~" pauses 500 ms, "^X" sends X minus 64, and every
 // character is followed by 50 ms.
@@ -19,8 +18,5 @@ void DoorHangUp();
 // The next byte from the caller, or -1 when none comes within the seconds;
 // ends the program when the carrier is gone.
 std::int16_t WaitRemoteChar(std::int16_t seconds);
-// True when the caller's terminal answers a cursor position request;
-// always true in a local session.
-bool DetectAnsi();
 
 }  // namespace comm

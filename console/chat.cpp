@@ -4,7 +4,6 @@
 #include "comm/uart.h"
 #include "console/console_state.h"
 #include "console/dos_shell.h"
-#include "console/status_bar.h"
 #include "console/sysop_keys.h"
 #include "platform/dos/console.h"
 #include "platform/dos/multitasker.h"
@@ -13,8 +12,10 @@
 #include "platform/pc/screen_rect.h"
 #include "session/door_session.h"
 #include "session/outcome.h"
+#include "term/ansi_probe.h"
 #include "term/door_input.h"
 #include "term/door_output.h"
+#include "term/status_bar.h"
 
 namespace console {
 
@@ -148,7 +149,7 @@ void LineModeChat(std::int32_t period_start) {
     }
     const std::int32_t now = platform::SecondsSinceMidnight(platform::TheClock().Now());
     if (platform::SecondsFromTo(period_start, now) > 60) {
-      DrawStatusBar(false);
+      term::DrawStatusBar(false);
       period_start = now;
     }
     bool busy = false;
@@ -232,7 +233,7 @@ void ChatMode() {
   // A terminal that answers the probe does ANSI: from here on it gets
   // colours and cursor moves, which the split screen needs.
   bool split = session::DoorSession.AnsiGraphics;
-  if (!split && comm::DetectAnsi()) {
+  if (!split && term::DetectAnsi()) {
     session::DoorSession.AnsiGraphics = true;
     split = true;
   }

@@ -1,5 +1,5 @@
-// The sysop's side's state, one record for the whole run: the status bar's,
-// the shell's and chat's. Its reset is an assignment of a fresh record.
+// The sysop's side's state, one record for the whole run: the shell's and
+// chat's. Its reset is an assignment of a fresh record.
 #pragma once
 
 #include <array>
@@ -15,19 +15,6 @@ using ScreenImage = std::array<std::uint8_t, platform::kScreenBytes>;
 inline constexpr int kSysopColor = 15;
 inline constexpr int kCallerColor = 11;
 
-// What the status bar's last full draw showed, so an unchanged bar is not
-// drawn again at every key: the values it was made of, and its two rows as
-// they came out.
-struct DrawnBar {
-  bool valid = false;
-  bool help = false;
-  std::string name, title;
-  int minutes_on = 0, security = 0, minutes_allowed = 0;
-  std::int32_t rate = 0;
-  std::array<std::uint8_t, 2 * 160> cells{};
-  bool operator==(const DrawnBar&) const = default;
-};
-
 // One side of chat's split screen.
 struct ChatSide {
   int color;
@@ -39,11 +26,6 @@ inline constexpr ChatSide kSysopSideAtStart{kSysopColor, 1, 10, 5, 1, 1};
 inline constexpr ChatSide kCallerSideAtStart{kCallerColor, 12, 21, 16, 1, 12};
 
 struct ConsoleState {
-  // The status bar: the help layout shown; the cursor's shape before the
-  // first draw hid it (-1: not read yet); the last draw.
-  bool HelpMode = false;
-  std::int32_t SavedCursorShape = -1;
-  DrawnBar drawn;
   // The screen the DOS shell saved.
   ScreenImage ShellScreen{};
   // Chat: running; the whole local screen as it was when chat began; four

@@ -3,12 +3,13 @@
 #include "console/chat.h"
 #include "console/console_state.h"
 #include "console/dos_shell.h"
-#include "console/status_bar.h"
 #include "platform/dos/console.h"
 #include "platform/dos/program_end.h"
 #include "platform/pc/scan_codes.h"
 #include "session/door_session.h"
 #include "session/outcome.h"
+#include "term/status_bar.h"
+#include "term/term_state.h"
 
 namespace console {
 
@@ -23,11 +24,11 @@ std::uint8_t SysopKey() {
       break;
     case platform::kScanF6:
       s.MinutesAllowed = static_cast<std::int16_t>(s.MinutesAllowed - 5);
-      DrawStatusBar(false);
+      term::DrawStatusBar(false);
       break;
     case platform::kScanF7:
       s.MinutesAllowed = static_cast<std::int16_t>(s.MinutesAllowed + 5);
-      DrawStatusBar(false);
+      term::DrawStatusBar(false);
       break;
     case platform::kScanF9:
       session::NoteOutcome(session::Outcome::kSysopQuit);
@@ -36,8 +37,8 @@ std::uint8_t SysopKey() {
       if (!Console.InChat) ChatMode();
       break;
     case platform::kScanHome:
-      Console.HelpMode = !Console.HelpMode;
-      DrawStatusBar(true);
+      term::Term.HelpMode = !term::Term.HelpMode;
+      term::DrawStatusBar(true);
       break;
     default:
       break;

@@ -4,6 +4,7 @@
 
 #include "comm/modem.h"
 #include "door/answer_log.h"
+#include "door/door_start.h"
 #include "door/product.h"
 #include "platform/dos/command_line.h"
 #include "platform/dos/console.h"
@@ -14,7 +15,6 @@
 #include "platform/dos/shared_append.h"
 #include "platform/dos/text_file.h"
 #include "session/door_session.h"
-#include "session/door_start.h"
 #include "session/outcome.h"
 #include "term/door_input.h"
 #include "term/door_output.h"
@@ -131,7 +131,7 @@ void Refuse(AnswerLog& log, const std::string& answer, platform::TextReader& con
 }  // namespace
 
 void DoorMain(const DoorOptions& options) {
-  session::DoorStart(options.start);
+  door::DoorStart(options.start);
   session::DoorSession.DoorTitle = kTitle;
 
   const std::string config_name = platform::ParamStr(1);
@@ -167,7 +167,7 @@ DoorResult RunDoor(const DoorOptions& options) {
   result.answer = session::NotedAnswer();
   result.startup_error = session::NotedStartupError();
   result.runtime_error = platform::NotedRuntimeError();
-  result.started = session::DoorStarted();
+  result.started = door::DoorStarted();
   result.caller = session::DoorSession;
   result.bbs_type = session::ConfiguredBbsType();
   return result;

@@ -3,14 +3,14 @@
 
 #include <string>
 
+#include "door/door_start.h"
 #include "session/door_session.h"
-#include "session/door_start.h"
 #include "session/outcome.h"
 
 namespace door {
 
 struct DoorOptions {
-  session::StartOptions start;
+  door::StartOptions start;
   std::string log_name;  // empty: QUORVEL.LOG in the current folder
 };
 

@@ -41,8 +41,8 @@ using Kind = LinkChoice::Kind;
 
 // The link: the option, else the DOOR32.SYS handle, else the port's serial
 // device; nothing, with error set, when there is none.
-std::optional<LinkChoice> ChosenLink(const HostOptions& options,
-                                     const session::PortRequest& request, std::string* error) {
+std::optional<LinkChoice> ChosenLink(const HostOptions& options, const door::PortRequest& request,
+                                     std::string* error) {
   if (options.com) return options.com;
   if (request.door32_handle_given && request.door32_handle < 0) {
     *error =
@@ -98,7 +98,7 @@ bool CommandLineCallerIsOnStandardError(const HostOptions& options) {
   return options.com && IsStandardError(*options.com);
 }
 
-std::string CheckCallerLink(const HostOptions& options, const session::PortRequest& request) {
+std::string CheckCallerLink(const HostOptions& options, const door::PortRequest& request) {
   std::string error;
   const std::optional<LinkChoice> link = ChosenLink(options, request, &error);
   if (!link) return error;
@@ -109,7 +109,7 @@ std::string CheckCallerLink(const HostOptions& options, const session::PortReque
 }
 
 std::unique_ptr<platform::SerialLink> MakeCallerLink(const HostOptions& options,
-                                                     const session::PortRequest& request,
+                                                     const door::PortRequest& request,
                                                      std::string* error, LinkPlace* place) {
   *place = LinkPlace{};
   const std::optional<LinkChoice> chosen = ChosenLink(options, request, error);

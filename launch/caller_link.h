@@ -4,15 +4,15 @@
 #include <memory>
 #include <string>
 
+#include "door/door_start.h"
 #include "launch/host_options.h"
 #include "platform/pc/serial_link.h"
-#include "session/door_start.h"
 
 namespace launch {
 
 // What the link would be, checked without making it (for --check): "" when
 // it looks right, else the message of the start-up error it would give.
-std::string CheckCallerLink(const HostOptions& options, const session::PortRequest& request);
+std::string CheckCallerLink(const HostOptions& options, const door::PortRequest& request);
 
 // Whether --com names a link that is, or shares, the controlling terminal,
 // known before the drop file is read.
@@ -33,7 +33,7 @@ struct LinkPlace {
 // place: whether the link is the terminal (a board that runs the door on
 // the caller's pty) or standard error.
 std::unique_ptr<platform::SerialLink> MakeCallerLink(const HostOptions& options,
-                                                     const session::PortRequest& request,
+                                                     const door::PortRequest& request,
                                                      std::string* error, LinkPlace* place);
 
 }  // namespace launch

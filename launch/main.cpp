@@ -53,12 +53,12 @@ HostConsole::Kind FirstConsoleKind(const launch::CommandLine& command_line) {
 // the caller, so the console stays headless when the caller's link is the
 // terminal, and then says nothing on a standard error that is that
 // terminal too.
-class HostPortWiring : public session::PortWiring {
+class HostPortWiring : public door::PortWiring {
  public:
   HostPortWiring(const HostOptions& options, HostConsole& console, bool& quiet)
       : options_(options), console_(console), quiet_(quiet) {}
 
-  bool Connect(const session::PortRequest& request, std::string* error) override {
+  bool Connect(const door::PortRequest& request, std::string* error) override {
     launch::LinkPlace place;
     auto link = launch::MakeCallerLink(options_, request, error, &place);
     if (place.on_standard_error) {  // inetd style: what the door would say, a stranger would read
@@ -168,7 +168,7 @@ int RunDoor(const launch::CommandLine& command_line) {
   door_options.start.ports = &wiring;
   door_options.log_name = options.log;
   if (options.check) {
-    door_options.start.check = [&options](const session::PortRequest& request) {
+    door_options.start.check = [&options](const door::PortRequest& request) {
       return launch::CheckTheSetup(options, request);
     };
   }

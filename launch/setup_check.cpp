@@ -123,7 +123,7 @@ int Report(const Findings& found) {
 
 }  // namespace
 
-int CheckTheSetup(const HostOptions& options, const session::PortRequest& request) {
+int CheckTheSetup(const HostOptions& options, const door::PortRequest& request) {
   Findings found;
   found.report = session::SessionReport();
   CheckTheCaller(found);

@@ -3,8 +3,8 @@
 // meets it.
 #pragma once
 
+#include "door/door_start.h"
 #include "launch/host_options.h"
-#include "session/door_start.h"
 
 namespace launch {
 
@@ -14,7 +14,7 @@ namespace launch {
 // gives the exit code: 1 when anything would fail or leave the caller with
 // nothing, else 0. request: the port a remote session's caller would be
 // wired to, whose link is checked too.
-int CheckTheSetup(const HostOptions& options, const session::PortRequest& request);
+int CheckTheSetup(const HostOptions& options, const door::PortRequest& request);
 
 // After a start that failed (its message already out): the rest of the
 // setup, so one run shows every mistake; always 1.

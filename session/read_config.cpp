@@ -9,33 +9,33 @@
 #include "platform/dos/dos_name.h"
 #include "platform/dos/dos_string.h"
 #include "platform/dos/text_file.h"
-#include "session/config.h"
 #include "session/door_session.h"
 #include "session/drop_files.h"
 #include "session/session_state.h"
 #include "session/startup_error.h"
 #include "session/upper_case.h"
+#include "setup/config.h"
 
 namespace session {
 namespace {
 
-void ReadDropFile(BbsType type) {
+void ReadDropFile(setup::BbsType type) {
   switch (type) {
-    case BbsType::kGap:
+    case setup::BbsType::kGap:
       return ReadDoorSys();
-    case BbsType::kPcb:
+    case setup::BbsType::kPcb:
       return ReadPcboardSys();
-    case BbsType::kSf:
+    case setup::BbsType::kSf:
       return ReadSfdoorsDat();
-    case BbsType::kRbbs:
+    case setup::BbsType::kRbbs:
       return ReadDorinfoDef();
-    case BbsType::kWc:
+    case setup::BbsType::kWc:
       return ReadCallinfoBbs();
-    case BbsType::kTribbs:
+    case setup::BbsType::kTribbs:
       return ReadTribbsSys();
-    case BbsType::kWwiv:
+    case setup::BbsType::kWwiv:
       return ReadChainTxt();
-    case BbsType::kDoor32:
+    case setup::BbsType::kDoor32:
       return ReadDoor32Sys();
   }
 }
@@ -63,8 +63,8 @@ void TakeDropSetting(const std::string& drop) {
 
 // A board that numbers its DORINFO files by node (DORINFO2.DEF on node 2)
 // is read on the node --node names, when the folder holds no DORINFO1.DEF.
-void TakeNodesDorinfo(BbsType type, int node) {
-  if (type != BbsType::kRbbs || node == 0 || !Session.DropFileName.empty()) return;
+void TakeNodesDorinfo(setup::BbsType type, int node) {
+  if (type != setup::BbsType::kRbbs || node == 0 || !Session.DropFileName.empty()) return;
   if (FileExists(DoorSession.DropPath + "dorinfo1.def")) return;
   Session.DropFileName = "DORINFO" + std::to_string(node) + ".DEF";
 }
@@ -106,7 +106,7 @@ void ReadConfig(const NodeSettings& node_settings) {
   const std::string type_word = UpperCase(bbs_type);
   Session.configured_bbs_type = type_word;
   bool found = false;
-  for (const BbsTypeWord& entry : kBbsTypeWords) {
+  for (const setup::BbsTypeWord& entry : setup::kBbsTypeWords) {
     if (entry.word == type_word) {
       TakeNodesDorinfo(entry.type, node_settings.node);
       ReadDropFile(entry.type);

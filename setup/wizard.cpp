@@ -10,7 +10,7 @@
 #include "platform/dos/dos_number.h"
 #include "platform/dos/dos_services.h"
 #include "platform/dos/text_file.h"
-#include "session/config.h"
+#include "setup/config.h"
 
 namespace setup {
 namespace {
@@ -91,7 +91,7 @@ void Splash() {
 
 // Keys other than the eight of the menu are asked for again, so the file
 // never gets a line 1 that the door refuses.
-std::string_view BbsType() {
+std::string_view AskBbsType() {
   Question({"    Please Enter Your BBS Software..", "1. TRIBBS      2. WWIV       3. PCBOARD", "",
             "4. RBBS        5. Wildcat!   6. Spitfire", "7. DOOR.SYS    8. DOOR32.SYS",
             "Please Enter Number :"});
@@ -102,7 +102,7 @@ std::string_view BbsType() {
       Screen().ReadKey();  // an extended key is no menu choice
       continue;
     }
-    for (const session::SetupMenuEntry& entry : session::kSetupMenu) {
+    for (const SetupMenuEntry& entry : kSetupMenu) {
       if (entry.key == static_cast<char>(key)) return entry.word;
     }
   }
@@ -151,7 +151,7 @@ std::string LockedRate() {
 
 // Screens 3 to 9, each answer a line of the file as soon as it is given.
 void AskTheQuestions(platform::TextWriter& file) {
-  file.WriteLine(BbsType());
+  file.WriteLine(AskBbsType());
   file.WriteLine(DropPath());
   Question({"   What is the name of your BBS System?", "", "BBS Name :"});
   file.WriteLine(AnswerAt(32, 13));

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "comm/uart.h"
-#include "console/status_bar.h"
 #include "console/sysop_keys.h"
 #include "platform/dos/console.h"
 #include "platform/dos/multitasker.h"
@@ -13,6 +12,7 @@
 #include "session/door_session.h"
 #include "session/outcome.h"
 #include "term/door_output.h"
+#include "term/status_bar.h"
 #include "term/term_state.h"
 
 namespace term {
@@ -92,14 +92,14 @@ std::uint8_t DoorGetKey() {
   const bool remote = session::IsRemote();
   for (;;) {
     std::int32_t period_start = SecondsNow();
-    console::DrawStatusBar(false);
+    term::DrawStatusBar(false);
     int periods = 0;
     // What the caller sent before hanging up is still an answer.
     if (remote && !comm::ComCharReady() && !comm::ComCarrier()) EndForLostCarrier();
 
     while (!local.KeyPressed() && !(remote && comm::ComCharReady())) {
       if (SecondsSince(period_start) > 60) {
-        console::DrawStatusBar(false);
+        term::DrawStatusBar(false);
         period_start = SecondsNow();
         if (++periods == kWatchdogPeriods) {
           session::NoteOutcome(session::Outcome::kInactive);

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "comm/uart.h"
-#include "console/status_bar.h"
 #include "platform/dos/console.h"
 #include "session/door_session.h"
 #include "term/ansi_color.h"
 #include "term/local_ansi.h"
+#include "term/status_bar.h"
 #include "term/term_state.h"
 
 namespace term {
@@ -47,7 +47,7 @@ void DoorColor(int foreground, int background) {
 // on ESC[2J itself, an xterm-family one does not.
 void DoorClearScreen() {
   DoorWrite(session::DoorSession.AnsiGraphics ? kAnsiClearScreen : "\x0C");
-  console::DrawStatusBar(false);
+  term::DrawStatusBar(false);
 }
 
 void DoorGotoXY(int column, int row) {

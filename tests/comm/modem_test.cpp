@@ -25,10 +25,9 @@ class ModemTest : public testing_support::DoorFixture {
   }
 };
 
-TEST_F(ModemTest, LocalSessionHangsNothingUpAndNeedsNoProbe) {
+TEST_F(ModemTest, ALocalSessionHangsNothingUp) {
   const std::uint64_t start = clock_.MonotonicMicros();
   comm::DoorHangUp();
-  EXPECT_TRUE(comm::DetectAnsi());
   EXPECT_LT(SecondsSince(start), 0.01);
 }
 
@@ -79,39 +78,4 @@ TEST_F(ModemTest, WaitRemoteCharCountsTicks) {
   link()->CallerSends("x");  // a lost carrier wins over a waiting byte
   EXPECT_EQ(Run([] { comm::WaitRemoteChar(5); }), 0);
 }
-
-TEST_F(ModemTest, DetectAnsi) {
-  struct Case {
-    const char* name;
-    std::int32_t rate;
-    std::string answer;
-    bool ansi;
-    double max_seconds;
-    std::size_t left_in_ring;
-  } cases[] = {
-      {"answering terminal", 38400, "\x1B[5;1R", true, 1.2, 0},
-      {"silent at 2400", 2400, "", false, 54 / 18.2065 + 0.1, 0},
-      {"silent at 1200", 1200, "", false, 108 / 18.2065 + 0.1, 0},
-      {"a key instead", 38400, "xyz", false, 0.2, 2},
-  };
-  for (const Case& c : cases) {
-    platform::ResetVirtualPc();
-    comm::ResetComm();
-    OpenRemote(c.rate);
-    link()->CallerSends("stale");  // pending input is dropped first
-    platform::ServiceDevices(platform::ServicePoint::kWait);
-    if (!c.answer.empty()) link()->CallerSendsLater(2, c.answer);
-    const std::uint64_t start = clock_.MonotonicMicros();
-    EXPECT_EQ(comm::DetectAnsi(), c.ansi) << c.name;
-    EXPECT_LT(SecondsSince(start), c.max_seconds) << c.name;
-    EXPECT_EQ(link()->TakeSent(), comm::kAnsiProbe) << c.name;
-    std::size_t left = 0;
-    while (comm::ComCharReady()) {
-      comm::ComGetChar();
-      ++left;
-    }
-    EXPECT_EQ(left, c.left_in_ring) << c.name;
-  }
-}
-
 }  // namespace

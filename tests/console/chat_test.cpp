@@ -6,7 +6,6 @@
 
 #include "comm/uart.h"
 #include "console/console_state.h"
-#include "console/status_bar.h"
 #include "console/sysop_keys.h"
 #include "platform/pc/cp437.h"
 #include "platform/pc/scan_codes.h"
@@ -14,6 +13,7 @@
 #include "support/door_fixture.h"
 #include "support/vterm_reference.h"
 #include "term/door_output.h"
+#include "term/status_bar.h"
 
 namespace {
 
@@ -113,7 +113,7 @@ TEST_F(ChatTest, WordWrapAndTheSideRules) {
 TEST_F(ChatTest, TheCallersEscIsACharacterAndTheSysopsEndsChat) {
   term::DoorColor(14, 1);
   term::DoorWrite("the prompt");
-  console::DrawStatusBar(true);
+  term::DrawStatusBar(true);
   const auto before = platform::TheConsole().Screen().bytes;
   caller_.Feed(link()->TakeSent());
   ASSERT_EQ(ChatAndLook("hello",

@@ -9,13 +9,14 @@
 #include "console/chat.h"
 #include "console/console_state.h"
 #include "console/dos_shell.h"
-#include "console/status_bar.h"
 #include "platform/dos/dos_services.h"
 #include "platform/pc/scan_codes.h"
 #include "platform/pc/screen_rect.h"
 #include "session/door_session.h"
 #include "support/door_fixture.h"
 #include "term/door_output.h"
+#include "term/status_bar.h"
+#include "term/term_state.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ TEST_F(SysopKeysTest, OrdinaryKeysAreTypedForTheCaller) {
     EXPECT_EQ(console::SysopKey(), 0) << scan;
   }
   EXPECT_EQ(DoorSession.MinutesAllowed, 60);
-  EXPECT_FALSE(console::Console.HelpMode);
+  EXPECT_FALSE(term::Term.HelpMode);
 }
 
 TEST_F(SysopKeysTest, TimeKeysHelpAndQuit) {
@@ -64,11 +65,11 @@ TEST_F(SysopKeysTest, TimeKeysHelpAndQuit) {
 
   keyboard_.PressExtended(platform::kScanHome);
   console::SysopKey();
-  EXPECT_TRUE(console::Console.HelpMode);
+  EXPECT_TRUE(term::Term.HelpMode);
   EXPECT_EQ(ScreenRow(24).substr(0, 20), " [F6] Take 5 Minutes");
   keyboard_.PressExtended(platform::kScanHome);
   console::SysopKey();
-  EXPECT_FALSE(console::Console.HelpMode);
+  EXPECT_FALSE(term::Term.HelpMode);
   EXPECT_EQ(ScreenRow(24).substr(0, 7), " Caller");
 
   keyboard_.PressExtended(platform::kScanF9);
@@ -109,7 +110,7 @@ TEST_F(SysopKeysTest, TheDosShellRunsTheInterpreterAndPutsEverythingBack) {
   setenv("COMSPEC", "/bin/true", 1);
   platform::Console& console = platform::TheConsole();
   term::DoorWrite("before the shell");
-  console::DrawStatusBar(true);
+  term::DrawStatusBar(true);
   const auto screen_before = console.Screen().bytes;
   const std::string directory = platform::GetCurrentDirectory();
   runner_.while_running = [&] {

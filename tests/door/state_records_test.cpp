@@ -11,6 +11,7 @@
 
 #include "comm/comm_state.h"
 #include "console/console_state.h"
+#include "platform/pc/scan_codes.h"
 #include "session/door_session.h"
 #include "session/session_state.h"
 #include "support/door_fixture.h"
@@ -63,14 +64,15 @@ TEST(StateRecordsTest, TheDoorsOnlyWritableGlobalsAreItsFoldersRecords) {
 
 class StateResetTest : public testing_support::DoorFixture {};
 
-// A remote call with ANSI, the sysop's Home key at the prompt, a YES: every
-// record changes, and the resets put each back as a fresh one.
+// A remote call with ANSI, the sysop's Home key and shell at the prompt, a
+// YES: every record changes, and the resets put each back as a fresh one.
 TEST_F(StateResetTest, ASessionChangesEveryRecordAndTheResetsPutThemBack) {
   dir_.Write("DISCLAIM.TXT", "\x1B[s\x1B[1;31mBe nice.\x1B[u\r\n");
   dir_.Write("DISAGREE.TXT", "Goodbye.\r\n");
   dir_.Write("door.cfg", "GAP\r\n.\r\nMy BBS\r\nSysop\r\n0\r\nDISCLAIM.TXT\r\nDISAGREE.TXT\r\n");
   WriteRemoteDropFile();
-  keyboard_.PressExtended(71);  // Home: the help layout
+  keyboard_.PressExtended(platform::kScanHome);  // the help layout
+  keyboard_.PressExtended(platform::kScanAltD);  // the shell
   link()->CallerSends("YES\r");
   SetCommandLine({"door.cfg"});
   const door::DoorResult result = door::RunDoor(DoorOptions());
@@ -78,7 +80,7 @@ TEST_F(StateResetTest, ASessionChangesEveryRecordAndTheResetsPutThemBack) {
 
   EXPECT_FALSE(comm::ComDriver == comm::ComDriverState{});
   EXPECT_FALSE(console::Console == console::ConsoleState{});
-  EXPECT_TRUE(console::Console.HelpMode);
+  EXPECT_TRUE(term::Term.HelpMode);
   EXPECT_FALSE(session::DoorSession == session::DoorSessionRecord{});
   EXPECT_FALSE(session::Session == session::SessionState{});
   EXPECT_FALSE(term::Term == term::TermState{});

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "door/door_main.h"
+#include "door/door_start.h"
 #include "platform/dos/command_line.h"
 #include "platform/dos/console.h"
 #include "platform/dos/dos_services.h"
@@ -24,7 +25,6 @@
 #include "platform/sim/simulated_console.h"
 #include "platform/sim/simulated_environment.h"
 #include "platform/sim/test_link.h"
-#include "session/door_start.h"
 #include "session/outcome.h"
 #include "support/reset_layers.h"
 
@@ -51,8 +51,8 @@ class DrainedCaller : public platform::TestLink {
   int idle_fetches_ = 0;
 };
 
-struct Ports : session::PortWiring {
-  bool Connect(const session::PortRequest& request, std::string*) override {
+struct Ports : door::PortWiring {
+  bool Connect(const door::PortRequest& request, std::string*) override {
     platform::ConnectComPort(request.port, request.irq, std::move(link));
     return true;
   }

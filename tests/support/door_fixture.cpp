@@ -10,7 +10,7 @@
 
 namespace testing_support {
 
-bool DoorFixture::TestPorts::Connect(const session::PortRequest& request, std::string*) {
+bool DoorFixture::TestPorts::Connect(const door::PortRequest& request, std::string*) {
   if (platform::ComLink(request.port) != nullptr) return true;  // a test connected it itself
   if (!fixture.next_link_) fixture.next_link_ = std::make_unique<platform::TestLink>();
   fixture.link_ = fixture.next_link_.get();
@@ -36,8 +36,8 @@ DoorFixture::~DoorFixture() {
   ResetAllLayers();
 }
 
-session::StartOptions DoorFixture::StartOptions() {
-  session::StartOptions options;
+door::StartOptions DoorFixture::StartOptions() {
+  door::StartOptions options;
   options.ports = &ports_;
   return options;
 }

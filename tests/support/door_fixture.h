@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "door/door_main.h"
+#include "door/door_start.h"
 #include "platform/dos/console.h"
 #include "platform/dos/dos_services.h"
 #include "platform/pc/clock.h"
@@ -17,7 +18,6 @@
 #include "platform/sim/simulated_console.h"
 #include "platform/sim/simulated_environment.h"
 #include "platform/sim/test_link.h"
-#include "session/door_start.h"
 #include "support/temp_dir.h"
 
 namespace testing_support {
@@ -31,7 +31,7 @@ class DoorFixture : public ::testing::Test {
   // Runs body as a program run; returns the exit code.
   int Run(const std::function<void()>& body);
   // What a start gets in tests: the ports wired to the test's caller.
-  session::StartOptions StartOptions();
+  door::StartOptions StartOptions();
   door::DoorOptions DoorOptions();
 
   // A screen row as text (code page 437 bytes), trailing blanks trimmed.
@@ -59,9 +59,9 @@ class DoorFixture : public ::testing::Test {
 
   // Wires each COM port to the next test link (a port a test connected
   // itself stays as it is).
-  struct TestPorts : session::PortWiring {
+  struct TestPorts : door::PortWiring {
     explicit TestPorts(DoorFixture& f) : fixture(f) {}
-    bool Connect(const session::PortRequest& request, std::string* error) override;
+    bool Connect(const door::PortRequest& request, std::string* error) override;
     DoorFixture& fixture;
   };
 

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "console/console_state.h"
-#include "console/status_bar.h"
 #include "platform/dos/console.h"
 #include "session/door_session.h"
 #include "support/door_fixture.h"
 #include "term/ansi_color.h"
 #include "term/local_ansi.h"
+#include "term/status_bar.h"
 #include "term/term_state.h"
 
 namespace {

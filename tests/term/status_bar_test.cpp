@@ -1,11 +1,11 @@
-#include "console/status_bar.h"
+#include "term/status_bar.h"
 
 #include <gtest/gtest.h>
 
-#include "console/console_state.h"
 #include "platform/dos/console.h"
 #include "session/door_session.h"
 #include "support/door_fixture.h"
+#include "term/term_state.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ using session::DoorSession;
 class StatusBarTest : public testing_support::DoorFixture {
  protected:
   StatusBarTest() {
-    console::ResetConsole();
+    term::ResetTerm();
     platform::TheConsole().SetWindow(1, 1, 80, 23);
     DoorSession.UserName = "John Doe";
     DoorSession.DoorTitle = "Quorvel V1.0";
@@ -74,7 +74,7 @@ TEST_F(StatusBarTest, InformationLayoutGoldenRows) {
     DoorSession.BaudRate = c.baud;
     DoorSession.MinutesAllowed = static_cast<std::int16_t>(c.minutes_allowed);
     clock_.SetTime(12, c.minutes_on, 0);
-    console::DrawStatusBar(true);
+    term::DrawStatusBar(true);
     EXPECT_EQ(ScreenRow(24), c.row24) << c.name;
     EXPECT_EQ(ScreenRow(25), c.row25) << c.name;
     EXPECT_EQ(AttrAt(1, 24), 0x70) << c.name;
@@ -83,32 +83,32 @@ TEST_F(StatusBarTest, InformationLayoutGoldenRows) {
 }
 
 TEST_F(StatusBarTest, HelpLayoutAndTheSwitchBack) {
-  console::Console.HelpMode = true;
-  console::DrawStatusBar(true);
+  term::Term.HelpMode = true;
+  term::DrawStatusBar(true);
   EXPECT_EQ(
       ScreenRow(24),
       Row({{2, "[F6] Take 5 Minutes"}, {30, "[ALT]+[D] Drop To DOS"}, {65, "[F9] Quit Door"}}));
   EXPECT_EQ(ScreenRow(25), Row({{2, "[F7] Give 5 Minutes"}, {30, "[F10] Chat Mode"}}));
-  console::Console.HelpMode = false;
-  console::DrawStatusBar(true);
+  term::Term.HelpMode = false;
+  term::DrawStatusBar(true);
   EXPECT_EQ(ScreenRow(25).substr(0, 19), " Security Level: 10");
   EXPECT_EQ(ScreenRow(24).substr(0, 9), " John Doe");
 }
 
 TEST_F(StatusBarTest, EmptyAndLongTitles) {
   DoorSession.DoorTitle = "";
-  console::DrawStatusBar(true);
+  term::DrawStatusBar(true);
   EXPECT_EQ(ScreenRow(24), Row({{2, "John Doe"}, {66, "Time On  :   0"}}));
 
   // Column 0 lies outside the window: the title follows the name.
   DoorSession.DoorTitle = std::string(80, 'T');
-  console::DrawStatusBar(true);
+  term::DrawStatusBar(true);
   EXPECT_EQ(ScreenRow(24).substr(0, 20), " John Doe TTTTTTTTTT");
 }
 
 TEST_F(StatusBarTest, TimeLeftOf1000ScrollsTheBarWindow) {
   DoorSession.MinutesAllowed = 1000;
-  console::DrawStatusBar(true);
+  term::DrawStatusBar(true);
   // The fourth digit lands in column 80 of the last bar row and scrolls it.
   EXPECT_EQ(ScreenRow(24), Row({{2, "Security Level: 10"},
                                 {33, "[HOME] For Help"},
@@ -122,18 +122,18 @@ TEST_F(StatusBarTest, GivesBackWindowCursorAttributeAndCursorShape) {
   console.GotoXY(33, 11);
   console.SetAttribute(0x1E);
   console.SetCursorShape(0x0B0C);
-  console::DrawStatusBar(false);
+  term::DrawStatusBar(false);
   EXPECT_EQ(console.WindowTop(), 1);
   EXPECT_EQ(console.WindowBottom(), 23);
   EXPECT_EQ(console.WhereX(), 33);
   EXPECT_EQ(console.WhereY(), 11);
   EXPECT_EQ(console.Attribute(), 0x1E);
   EXPECT_EQ(console.CursorShape(), 0x0B0C);
-  EXPECT_EQ(console::Console.SavedCursorShape, 0x0B0C);
+  EXPECT_EQ(term::Term.SavedCursorShape, 0x0B0C);
 
   // The shape read at the first draw comes back, even after another change.
   console.SetCursorShape(0x0007);
-  console::DrawStatusBar(false);
+  term::DrawStatusBar(false);
   EXPECT_EQ(console.CursorShape(), 0x0B0C);
 }
 

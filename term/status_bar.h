@@ -2,10 +2,10 @@
 // particulars, or the list of hot keys. The caller never sees it.
 #pragma once
 
-namespace console {
+namespace term {
 
 void DrawStatusBar(bool clear);
 void HideCursor();
 void RestoreCursor();
 
-}  // namespace console
+}  // namespace term

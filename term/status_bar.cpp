@@ -1,15 +1,15 @@
-#include "console/status_bar.h"
+#include "term/status_bar.h"
 
 #include <array>
 #include <cstring>
 #include <string>
 
-#include "console/console_state.h"
 #include "platform/dos/console.h"
 #include "platform/pc/video_bios.h"
 #include "session/door_session.h"
+#include "term/term_state.h"
 
-namespace console {
+namespace term {
 
 namespace {
 
@@ -29,7 +29,7 @@ void Item(int column, int bar_row, const std::string& text) {
 }
 
 void ReadShapeOnce() {
-  if (Console.SavedCursorShape == -1) Console.SavedCursorShape = platform::BiosReadCursorShape();
+  if (Term.SavedCursorShape == -1) Term.SavedCursorShape = platform::BiosReadCursorShape();
 }
 
 void DrawInformation(int minutes_on) {
@@ -51,33 +51,33 @@ constexpr int kBarOffset = platform::ScreenMemory::Offset(1, 24);
 bool StillShown(int minutes_on) {
   const session::DoorSessionRecord& s = session::DoorSession;
   platform::Console& console = platform::TheConsole();
-  if (!Console.drawn.valid || Console.HelpMode != Console.drawn.help ||
-      s.UserName != Console.drawn.name || s.DoorTitle != Console.drawn.title ||
-      minutes_on != Console.drawn.minutes_on || s.SecurityLevel != Console.drawn.security ||
-      s.MinutesAllowed != Console.drawn.minutes_allowed || s.BaudRate != Console.drawn.rate)
+  if (!Term.drawn.valid || Term.HelpMode != Term.drawn.help || s.UserName != Term.drawn.name ||
+      s.DoorTitle != Term.drawn.title || minutes_on != Term.drawn.minutes_on ||
+      s.SecurityLevel != Term.drawn.security || s.MinutesAllowed != Term.drawn.minutes_allowed ||
+      s.BaudRate != Term.drawn.rate)
     return false;
   if (console.WindowLeft() != 1 || console.WindowTop() != 1 || console.WindowRight() != 80 ||
       console.WindowBottom() != 23)
     return false;
-  if (Console.SavedCursorShape == -1 || platform::BiosReadCursorShape() != Console.SavedCursorShape)
+  if (Term.SavedCursorShape == -1 || platform::BiosReadCursorShape() != Term.SavedCursorShape)
     return false;
-  return std::memcmp(console.Screen().bytes.data() + kBarOffset, Console.drawn.cells.data(),
-                     Console.drawn.cells.size()) == 0;
+  return std::memcmp(console.Screen().bytes.data() + kBarOffset, Term.drawn.cells.data(),
+                     Term.drawn.cells.size()) == 0;
 }
 
 // Notes what a full draw just showed.
 void RememberDraw(int minutes_on) {
   const session::DoorSessionRecord& s = session::DoorSession;
-  Console.drawn.valid = true;
-  Console.drawn.help = Console.HelpMode;
-  Console.drawn.name = s.UserName;
-  Console.drawn.title = s.DoorTitle;
-  Console.drawn.minutes_on = minutes_on;
-  Console.drawn.security = s.SecurityLevel;
-  Console.drawn.minutes_allowed = s.MinutesAllowed;
-  Console.drawn.rate = s.BaudRate;
-  std::memcpy(Console.drawn.cells.data(), platform::TheConsole().Screen().bytes.data() + kBarOffset,
-              Console.drawn.cells.size());
+  Term.drawn.valid = true;
+  Term.drawn.help = Term.HelpMode;
+  Term.drawn.name = s.UserName;
+  Term.drawn.title = s.DoorTitle;
+  Term.drawn.minutes_on = minutes_on;
+  Term.drawn.security = s.SecurityLevel;
+  Term.drawn.minutes_allowed = s.MinutesAllowed;
+  Term.drawn.rate = s.BaudRate;
+  std::memcpy(Term.drawn.cells.data(), platform::TheConsole().Screen().bytes.data() + kBarOffset,
+              Term.drawn.cells.size());
 }
 
 void DrawHelp() {
@@ -97,7 +97,7 @@ void HideCursor() {
 
 void RestoreCursor() {
   ReadShapeOnce();
-  platform::BiosSetCursorShape(static_cast<std::uint16_t>(Console.SavedCursorShape));
+  platform::BiosSetCursorShape(static_cast<std::uint16_t>(Term.SavedCursorShape));
 }
 
 void DrawStatusBar(bool clear) {
@@ -113,7 +113,7 @@ void DrawStatusBar(bool clear) {
   console.SetWindow(1, 24, 80, 25);
   console.SetAttribute(0x70);
   if (clear) console.ClearWindow();
-  if (Console.HelpMode) {
+  if (Term.HelpMode) {
     DrawHelp();
   } else {
     DrawInformation(minutes_on);
@@ -127,4 +127,4 @@ void DrawStatusBar(bool clear) {
   RememberDraw(minutes_on);
 }
 
-}  // namespace console
+}  // namespace term

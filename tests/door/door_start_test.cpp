@@ -1,4 +1,4 @@
-#include "session/door_start.h"
+#include "door/door_start.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +15,14 @@ using session::DoorSession;
 class DoorStartTest : public testing_support::DoorFixture {
  protected:
   int StartWith(std::vector<std::string> params, const std::string& name = "John Doe\r",
-                std::function<int(const session::PortRequest&)> check = nullptr) {
+                std::function<int(const door::PortRequest&)> check = nullptr) {
     dir_.Write("door.cfg", "GAP\r\n.\r\nBBS\r\nSysop\r\n0\r\n");
     dir_.Write("DOOR.SYS", "COM0:\r\n2400\r\n");
     keyboard_.Type(name);
     SetCommandLine(std::move(params));
-    session::StartOptions options = StartOptions();
+    door::StartOptions options = StartOptions();
     options.check = std::move(check);
-    return Run([&] { session::DoorStart(options); });
+    return Run([&] { door::DoorStart(options); });
   }
 
   void ExpectStatusRowsCleared() {
@@ -65,7 +65,7 @@ TEST_F(DoorStartTest, LocalLogonPreparesTheScreen) {
   keyboard_.Type("Mary\r");
   SetCommandLine({"door.cfg", "/L"});
   EXPECT_EQ(Run([&] {
-              session::DoorStart(StartOptions());
+              door::DoorStart(StartOptions());
               platform::Console& console = platform::TheConsole();
               for (int row = 1; row <= 23; ++row) EXPECT_EQ(ScreenRow(row), "");
               EXPECT_EQ(ScreenRow(24).substr(0, 5), " Mary");  // the first status bar
@@ -128,7 +128,7 @@ TEST_F(DoorStartTest, MinutesOnFollowTimeThatPassedNotTheClockFace) {
   dir_.Write("door.cfg", "GAP\r\n.\r\nBBS\r\nSysop\r\n0\r\n");
   keyboard_.Type("Mary\r");
   EXPECT_EQ(Run([&] {
-              session::DoorStart(StartOptions());
+              door::DoorStart(StartOptions());
               clock_.SetTime(1, 30, 0);  // an hour back
               EXPECT_EQ(session::MinutesOn(), 0);
               EXPECT_EQ(session::MinutesLeft(), 60);
@@ -142,12 +142,12 @@ TEST_F(DoorStartTest, MinutesOnFollowTimeThatPassedNotTheClockFace) {
 TEST_F(DoorStartTest, CheckModeReportsAndEnds) {
   std::string report;
   EXPECT_EQ(StartWith({"door.cfg", "/L", "ignored"}, "Ann Lee\r",
-                      [&](const session::PortRequest&) {
+                      [&](const door::PortRequest&) {
                         report = session::SessionReport();
                         return 3;
                       }),
             3);
-  EXPECT_FALSE(session::DoorStarted());
+  EXPECT_FALSE(door::DoorStarted());
   EXPECT_EQ(report,
             "UserName=Ann Lee\nFirstName=Ann\nLocation=\nPhoneNumber=\nAnsiGraphics=true\n"
             "SecurityLevel=0\nBaudRate=0\nMinutesAllowed=60\nBbsName=BBS\nSysopName=Sysop\n"

@@ -6,7 +6,7 @@
 
 #include "session/read_config.h"
 
-namespace session {
+namespace door {
 
 // The caller's line as the drop file names it: the COM port (1 to 4), its
 // IRQ line, and a DOOR32.SYS's comm or socket handle (-1: none;
@@ -32,7 +32,7 @@ class PortWiring {
 };
 
 struct StartOptions {
-  NodeSettings node;
+  session::NodeSettings node;
   PortWiring* ports = nullptr;  // none: the ports stay as the machine has them
   // A check instead of a run: after reading everything as a start does,
   // what the check does next, with the port a remote session would ask
@@ -49,4 +49,4 @@ bool DoorStarted();
 // The exit step DoorStart installs; runs once at every end of the program.
 void DoorExit();
 
-}  // namespace session
+}  // namespace door

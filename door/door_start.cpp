@@ -1,11 +1,10 @@
-#include "session/door_start.h"
+#include "door/door_start.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
 
 #include "comm/uart.h"
-#include "console/status_bar.h"
 #include "platform/dos/command_line.h"
 #include "platform/dos/console.h"
 #include "platform/dos/dos_number.h"
@@ -20,33 +19,35 @@
 #include "session/startup_error.h"
 #include "term/door_input.h"
 #include "term/door_output.h"
+#include "term/status_bar.h"
 
-namespace session {
+namespace door {
 namespace {
 
 void SetFirstName() {
-  const std::string& name = DoorSession.UserName;
+  const std::string& name = session::DoorSession.UserName;
   std::size_t blank = name.find(' ');
-  DoorSession.FirstName = blank == std::string::npos ? name : name.substr(0, blank);
+  session::DoorSession.FirstName = blank == std::string::npos ? name : name.substr(0, blank);
 }
 
 void TakeIrqParameter() {
   if (platform::ParamCount() < 2) return;
   std::int32_t irq = platform::StringToInteger(platform::ParamStr(2));
-  if (irq < 0 || irq > 15) StartupError("\xFE ERROR: Invalid Nonstandard IRQ!");
-  DoorSession.ComIrq = static_cast<std::int16_t>(irq);
+  if (irq < 0 || irq > 15) session::StartupError("\xFE ERROR: Invalid Nonstandard IRQ!");
+  session::DoorSession.ComIrq = static_cast<std::int16_t>(irq);
 }
 
 // The port the drop file names, on its line, with its DOOR32.SYS handle;
 // port 0 when it names none.
 PortRequest RequestedPort() {
   PortRequest request;
-  if (DoorSession.ComPort < 1 || DoorSession.ComPort > 4) return request;
-  request.port = DoorSession.ComPort;
-  request.irq = DoorSession.ComIrq != 0 ? DoorSession.ComIrq
-                                        : platform::kComStandardIrq[DoorSession.ComPort - 1];
-  request.door32_handle = Session.Door32CommHandle;
-  request.door32_handle_given = Session.Door32HandleGiven;
+  if (session::DoorSession.ComPort < 1 || session::DoorSession.ComPort > 4) return request;
+  request.port = session::DoorSession.ComPort;
+  request.irq = session::DoorSession.ComIrq != 0
+                    ? session::DoorSession.ComIrq
+                    : platform::kComStandardIrq[session::DoorSession.ComPort - 1];
+  request.door32_handle = session::Session.Door32CommHandle;
+  request.door32_handle_given = session::Session.Door32HandleGiven;
   return request;
 }
 
@@ -54,7 +55,7 @@ PortRequest RequestedPort() {
 void ConnectPort(PortWiring& ports) {
   if (const PortRequest request = RequestedPort(); request.port != 0) {
     std::string error;
-    if (!ports.Connect(request, &error)) StartupError("\xFE ERROR: " + error);
+    if (!ports.Connect(request, &error)) session::StartupError("\xFE ERROR: " + error);
   }
   ports.Ready();
 }
@@ -62,32 +63,33 @@ void ConnectPort(PortWiring& ports) {
 }  // namespace
 
 void DoorStart(const StartOptions& options) {
-  Session.started = false;
+  session::Session.started = false;
   platform::DetectMultitasker();
   platform::InstallExitStep(DoorExit);
   if (platform::TheConsole().StartupVideoMode() == 7)
     platform::VideoSegment = platform::kMonoTextSegment;
-  ReadConfig(options.node);
+  session::ReadConfig(options.node);
   SetFirstName();
   TakeIrqParameter();
   if (options.check) {
     PortRequest request;
-    if (IsRemote()) request = RequestedPort();
+    if (session::IsRemote()) request = RequestedPort();
     platform::EndProgram(options.check(request));
   }
 
   if (options.ports) ConnectPort(*options.ports);
-  comm::ComOpen(DoorSession.ComPort);
+  comm::ComOpen(session::DoorSession.ComPort);
   comm::SetOutputWaitWatch(term::WatchWhileOutputWaits);
-  comm::ComSetParams(DoorSession.LockedBaud != 0 ? DoorSession.LockedBaud : DoorSession.BaudRate, 8,
-                     0, 1);
+  comm::ComSetParams(session::DoorSession.LockedBaud != 0 ? session::DoorSession.LockedBaud
+                                                          : session::DoorSession.BaudRate,
+                     8, 0, 1);
 
   platform::TimeOfDay now = platform::TheClock().Now();
-  DoorSession.LogonMonotonicMicros =
+  session::DoorSession.LogonMonotonicMicros =
       std::max<std::uint64_t>(platform::TheClock().MonotonicMicros(), 1);
-  DoorSession.LogonTime = {static_cast<std::uint16_t>(now.hour),
-                           static_cast<std::uint16_t>(now.minute),
-                           static_cast<std::uint16_t>(now.second)};
+  session::DoorSession.LogonTime = {static_cast<std::uint16_t>(now.hour),
+                                    static_cast<std::uint16_t>(now.minute),
+                                    static_cast<std::uint16_t>(now.second)};
 
   platform::Console& console = platform::TheConsole();
   console.SetSnowCheck(false);
@@ -95,12 +97,12 @@ void DoorStart(const StartOptions& options) {
   console.SetWindow(1, 1, 80, 25);
   console.ClearWindow();
   console.SetWindow(1, 1, 80, 23);
-  console::DrawStatusBar(true);
-  Session.started = true;
+  term::DrawStatusBar(true);
+  session::Session.started = true;
 }
 
 bool DoorStarted() {
-  return Session.started;
+  return session::Session.started;
 }
 
 void DoorExit() {
@@ -112,4 +114,4 @@ void DoorExit() {
   console.ClearWindow();
 }
 
-}  // namespace session
+}  // namespace door

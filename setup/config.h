@@ -5,7 +5,7 @@
 #include <array>
 #include <string_view>
 
-namespace session {
+namespace setup {
 
 enum ConfigLine : int {
   kConfigBbsType = 1,
@@ -54,4 +54,4 @@ inline constexpr std::array<SetupMenuEntry, 8> kSetupMenu = {{
     {'8', "DOOR32"},
 }};
 
-}  // namespace session
+}  // namespace setup
