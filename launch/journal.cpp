@@ -78,17 +78,17 @@ struct JournalEnd {
   bool in_open_quote = false;  // the last row was cut inside a quoted field
 };
 
-JournalEnd ReadJournalEnd(const platform::UniqueFd& file, std::int64_t size) {
+JournalEnd ReadJournalEnd(platform::BorrowedFd file, std::int64_t size) {
   JournalEnd end;
   char head[1024];
-  const std::ptrdiff_t got = platform::ReadAt(file.borrow(), head, sizeof head, 0);
+  const std::ptrdiff_t got = platform::ReadAt(file, head, sizeof head, 0);
   if (got > 0) {
     const std::string_view text(head, static_cast<std::size_t>(got));
     end.header = std::string(text.substr(0, text.find_first_of("\r\n")));
   }
   char tail[4096];
   const std::int64_t from = std::max<std::int64_t>(0, size - std::int64_t{sizeof tail});
-  const std::ptrdiff_t n = platform::ReadAt(file.borrow(), tail, sizeof tail, from);
+  const std::ptrdiff_t n = platform::ReadAt(file, tail, sizeof tail, from);
   if (n > 0) {
     const std::string_view text(tail, static_cast<std::size_t>(n));
     end.ends_with_line_end = text.back() == '\n';
@@ -125,9 +125,9 @@ bool AppendToJournal(const std::string& path, const JournalEntry& entry,
   // A new journal gets the header; an existing one gets rows in the columns
   // its header names (an older door's journal has fewer), after a line end
   // (and a closing quote) when its last row was cut.
-  return file.Append([&](const platform::UniqueFd& held, std::int64_t size) {
+  return file.Append([&](const platform::DosFile& held, std::int64_t size) {
     if (size == 0) return std::string(kJournalHeader) + "\r\n" + JournalLine(entry) + "\r\n";
-    const JournalEnd end = ReadJournalEnd(held, size);
+    const JournalEnd end = ReadJournalEnd(platform::BorrowedFd(held.handle()), size);
     std::string record;
     if (end.in_open_quote) record += '"';
     if (!end.ends_with_line_end) record += "\r\n";

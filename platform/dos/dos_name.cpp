@@ -1,6 +1,9 @@
 #include "platform/dos/dos_name.h"
 
+#include <utility>
+
 #include "platform/dos/dos_error.h"
+#include "platform/dos/host_handles.h"
 #include "platform/host/host_files.h"
 
 namespace platform {
@@ -40,10 +43,12 @@ std::string MapDosName(std::string_view dos_name) {
   return path;
 }
 
-int OpenDosFile(std::string_view dos_name, FileAccess access, UniqueFd& file, bool writing) {
+int OpenDosFile(std::string_view dos_name, FileAccess access, DosFile& file, bool writing) {
   const std::string path = MapDosName(dos_name);
   if (path.empty()) return kFileNotFound;
-  if (int error = OpenHostFile(path, access, file)) return DosErrorFromErrno(error, writing);
+  UniqueFd opened;
+  if (int error = OpenHostFile(path, access, opened)) return DosErrorFromErrno(error, writing);
+  file = AdoptHostFd(std::move(opened));
   return kNoError;
 }
 

@@ -5,8 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host/host_files.h"
-
 namespace platform {
 
 // The host path for a DOS-style name. Components that match no existing entry
@@ -18,9 +16,5 @@ std::string MapDosName(std::string_view dos_name);
 bool DosFileReadable(std::string_view dos_name);
 // True when a DOS-style name maps to a regular file (not a folder).
 bool DosNameIsFile(std::string_view dos_name);
-
-// Opens the file a DOS-style name maps to; the DOS error number (0 on
-// success), a failed write's number when writing.
-int OpenDosFile(std::string_view dos_name, FileAccess access, UniqueFd& file, bool writing = false);
 
 }  // namespace platform

@@ -1,8 +1,7 @@
 #include "platform/dos/record_file.h"
 
 #include "platform/dos/dos_error.h"
-#include "platform/dos/dos_name.h"
-#include "platform/host/host_files.h"
+#include "platform/dos/host_handles.h"
 
 namespace platform {
 
@@ -23,7 +22,7 @@ int RecordFile::Read(std::int64_t record_number, std::uint8_t* record) {
   const std::int64_t offset = record_number * static_cast<std::int64_t>(record_size_);
   std::size_t done = 0;
   while (done < record_size_) {
-    const std::ptrdiff_t n = ReadAt(file_.borrow(), reinterpret_cast<char*>(record) + done,
+    const std::ptrdiff_t n = ReadAt(HostFd(file_), reinterpret_cast<char*>(record) + done,
                                     record_size_ - done, offset + static_cast<std::int64_t>(done));
     if (n <= 0) return kDiskReadError;
     done += static_cast<std::size_t>(n);

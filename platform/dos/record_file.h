@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/host/unique_fd.h"
+#include "platform/dos/dos_file.h"
 
 namespace platform {
 
@@ -26,7 +26,7 @@ class RecordFile {
   void Close();
 
  private:
-  UniqueFd file_;
+  DosFile file_;
   std::size_t record_size_ = 0;
 };
 

@@ -4,8 +4,7 @@
 #include <cerrno>
 
 #include "platform/dos/dos_error.h"
-#include "platform/dos/text_file.h"
-#include "platform/host/host_files.h"
+#include "platform/dos/host_handles.h"
 #include "platform/host/write_all.h"
 #include "platform/pc/clock.h"
 
@@ -19,7 +18,7 @@ int SharedAppendFile::Open(const std::string& path, Kind kind) {
       return DosErrorFromErrno(error, false);
   }
   if (kind == Kind::kRegularOnly && !IsRegularFile(file.borrow())) return kAccessDenied;
-  file_ = std::move(file);
+  file_ = AdoptHostFd(std::move(file));
   return kNoError;
 }
 
@@ -33,14 +32,14 @@ void ResetLockWaitBound() {
 }
 
 bool SharedAppendFile::Lock() {
-  if (TryLockFile(file_.borrow())) return true;
+  if (TryLockFile(HostFd(file_))) return true;
   if (notice_) notice_();
   Clock& clock = TheClock();
   const std::uint64_t bound = kLockWaitMs * 1000ull;
   const std::uint64_t started = clock.MonotonicMicros();
   const std::uint64_t give_up = started + (bound - std::min(bound, waited_micros));
   bool locked = true;
-  while (!TryLockFile(file_.borrow())) {
+  while (!TryLockFile(HostFd(file_))) {
     if (clock.MonotonicMicros() >= give_up || (keep_waiting_ && !keep_waiting_())) {
       locked = false;
       break;
@@ -52,19 +51,19 @@ bool SharedAppendFile::Lock() {
 }
 
 void SharedAppendFile::Unlock() {
-  UnlockFile(file_.borrow());
+  UnlockFile(HostFd(file_));
 }
 
 int SharedAppendFile::CutAtCtrlZ() {
   if (!file_.valid()) return kFileNotOpen;
   if (!Lock()) return kLockViolation;
-  const int error = platform::CutAtCtrlZ(file_.borrow());
+  const int error = platform::CutAtCtrlZ(HostFd(file_));
   Unlock();
   return error != 0 ? DosErrorFromErrno(error, true) : kNoError;
 }
 
 int SharedAppendFile::Append(std::string_view text, std::string_view header_when_empty) {
-  return Append([&](const UniqueFd&, std::int64_t size) {
+  return Append([&](const DosFile&, std::int64_t size) {
     std::string record;
     if (size == 0) record = header_when_empty;
     record += text;
@@ -73,18 +72,18 @@ int SharedAppendFile::Append(std::string_view text, std::string_view header_when
 }
 
 int SharedAppendFile::Append(
-    const std::function<std::string(const UniqueFd& file, std::int64_t size)>& build) {
+    const std::function<std::string(const DosFile& file, std::int64_t size)>& build) {
   if (!file_.valid()) return kFileNotOpen;
   if (!Lock()) return kLockViolation;
   int error = kNoError;
-  const std::int64_t start = FileSize(file_.borrow());
+  const std::int64_t start = FileSize(HostFd(file_));
   if (start < 0) {
     error = DosErrorFromErrno(errno, true);
   } else {
     const std::string record = build(file_, start);
-    if (!WriteAll(file_.borrow(), record)) {
+    if (!WriteAll(HostFd(file_), record)) {
       error = DosErrorFromErrno(errno, true);
-      TruncateFile(file_.borrow(), start);  // a record is whole or absent
+      TruncateFile(HostFd(file_), start);  // a record is whole or absent
     }
   }
   Unlock();

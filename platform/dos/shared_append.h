@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host/unique_fd.h"
+#include "platform/dos/dos_file.h"
 
 namespace platform {
 
@@ -50,13 +50,13 @@ class SharedAppendFile {
   int Append(std::string_view text, std::string_view header_when_empty = {});
   // Appends what build makes of the file as it stands under the lock (its
   // size; the file, to read what it holds); the same results.
-  int Append(const std::function<std::string(const UniqueFd& file, std::int64_t size)>& build);
+  int Append(const std::function<std::string(const DosFile& file, std::int64_t size)>& build);
 
  private:
   bool Lock();
   void Unlock();
 
-  UniqueFd file_;
+  DosFile file_;
   std::function<bool()> keep_waiting_;
   std::function<void()> notice_;
 };

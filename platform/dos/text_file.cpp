@@ -10,6 +10,7 @@
 #include "platform/dos/dos_name.h"
 #include "platform/dos/dos_number.h"
 #include "platform/dos/dos_string.h"
+#include "platform/dos/host_handles.h"
 #include "platform/host/host_files.h"
 #include "platform/host/write_all.h"
 
@@ -42,7 +43,7 @@ TextReader::~TextReader() {
 
 int TextReader::Open(std::string_view dos_name) {
   Close();
-  UniqueFd file;  // a directory, a FIFO or a device does not open to read
+  DosFile file;  // a directory, a FIFO or a device does not open to read
   if (int error = OpenDosFile(dos_name, FileAccess::kRead, file)) return error;
   file_ = std::move(file);
   error_ = 0;
@@ -62,7 +63,7 @@ void TextReader::Close() {
 bool TextReader::Refill() {
   if (at_end_ || !file_.valid()) return false;
   CheckPendingSignals();  // a line may be gigabytes long: a termination still ends the door
-  const std::ptrdiff_t got = ReadSome(file_.borrow(), buffer_.get(), kReadChunk);
+  const std::ptrdiff_t got = ReadSome(HostFd(file_), buffer_.get(), kReadChunk);
   if (got <= 0) {
     if (got < 0 && error_ == 0) error_ = kDiskReadError;
     at_end_ = true;
@@ -183,7 +184,7 @@ TextWriter::~TextWriter() {
 }
 
 int TextWriter::Create(std::string_view dos_name) {
-  UniqueFd file;
+  DosFile file;
   if (int error = OpenDosFile(dos_name, FileAccess::kCreate, file)) return error;
   Start(std::move(file), dos_name);
   return kNoError;
@@ -205,27 +206,27 @@ int TextWriter::CreateReplacing(std::string_view dos_name) {
   std::string temp_path;
   if (int error = CreateFileBeside(path, replaced, temp_path, file))
     return DosErrorFromErrno(error, false);
-  Start(std::move(file), dos_name);
+  Start(AdoptHostFd(std::move(file)), dos_name);
   temp_path_ = temp_path;
   final_path_ = path;
   return kNoError;
 }
 
 int TextWriter::Append(std::string_view dos_name) {
-  UniqueFd file;  // a directory does not open for writing
+  DosFile file;  // a directory does not open for writing
   if (int error = OpenDosFile(dos_name, FileAccess::kAppend, file)) return error;
-  if (int error = CutAtCtrlZ(file.borrow())) return DosErrorFromErrno(error, true);
+  if (int error = CutAtCtrlZ(HostFd(file))) return DosErrorFromErrno(error, true);
   Start(std::move(file), dos_name);
   return kNoError;
 }
 
 void TextWriter::AttachStandardOutput() {
-  Start(UniqueFd(), "");
-  fd_ = kStandardOutput;
+  Start(DosFile(), "");
+  handle_ = kStandardOutput.get();
 }
 
 void TextWriter::Write(std::string_view text) {
-  if (!fd_.valid()) FailUncheckedFileError(kFileNotOpen, name_);
+  if (handle_ < 0) FailUncheckedFileError(kFileNotOpen, name_);
   while (!text.empty()) {
     std::size_t n = std::min(text.size(), kBufferSize - used_);
     std::memcpy(buffer_ + used_, text.data(), n);
@@ -240,32 +241,32 @@ void TextWriter::WriteLine(std::string_view text) {
   Write("\r\n");
 }
 
-void TextWriter::Start(UniqueFd file, std::string_view name) {
+void TextWriter::Start(DosFile file, std::string_view name) {
   owned_ = std::move(file);
-  fd_ = owned_.borrow();
+  handle_ = owned_.handle();
   name_ = std::string(name);
   used_ = 0;
 }
 
 void TextWriter::Flush() {
-  const bool written = WriteAll(fd_, std::string_view(buffer_, used_));
+  const bool written = WriteAll(BorrowedFd(handle_), std::string_view(buffer_, used_));
   used_ = 0;
   if (!written) FailUncheckedFileError(kDiskWriteError, name_);
 }
 
 void TextWriter::Close() {
-  if (!fd_.valid()) return;
+  if (handle_ < 0) return;
   Flush();
-  fd_ = BorrowedFd();
+  handle_ = -1;
   // A file that replaces another is on the disk before it takes the old
   // one's place, and its new name is on the disk before Close returns.
   const bool replacing = !temp_path_.empty();
-  if (replacing && SyncFile(owned_.borrow()) != 0) {
+  if (replacing && SyncFile(HostFd(owned_)) != 0) {
     owned_.reset();
     RemoveFile(std::exchange(temp_path_, {}));
     FailUncheckedFileError(kDiskWriteError, name_);
   }
-  if (CloseFile(owned_) != 0) FailUncheckedFileError(kDiskWriteError, name_);
+  if (owned_.reset() != 0) FailUncheckedFileError(kDiskWriteError, name_);
   if (replacing) {
     const std::string temp = std::exchange(temp_path_, {});
     if (int error = ReplaceFile(temp, final_path_)) {

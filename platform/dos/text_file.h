@@ -10,15 +10,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host/unique_fd.h"
+#include "platform/dos/dos_file.h"
 
 namespace platform {
 
 inline constexpr char kCtrlZ = 0x1A;
-
-// Cuts an open file at the first Ctrl-Z within its last 128 bytes, as an
-// append does first; 0, or the errno of what failed.
-int CutAtCtrlZ(BorrowedFd file);
 
 class TextReader {
  public:
@@ -70,7 +66,7 @@ class TextReader {
   bool Refill();
   bool Failed() const { return error_ != 0; }
 
-  UniqueFd file_;
+  DosFile file_;
   int error_ = 0;
   bool at_end_ = false;
   std::unique_ptr<char[]> buffer_;
@@ -101,7 +97,7 @@ class TextWriter {
   int Append(std::string_view dos_name);
   // Writes the standard output stream.
   void AttachStandardOutput();
-  bool IsOpen() const { return fd_.valid(); }
+  bool IsOpen() const { return handle_ >= 0; }
 
   // Writes collect in the 128-byte buffer; a failed write to the file ends
   // the program as an unchecked file error.
@@ -112,10 +108,10 @@ class TextWriter {
 
  private:
   void Flush();
-  void Start(UniqueFd file, std::string_view name);
+  void Start(DosFile file, std::string_view name);
 
-  UniqueFd owned_;                      // the file the writer opened, if it did
-  BorrowedFd fd_;                       // where the writes go
+  DosFile owned_;                       // the file the writer opened, if it did
+  int handle_ = -1;                     // where the writes go: owned_, or standard output
   std::string temp_path_, final_path_;  // a file that replaces another at the close
   std::string name_;
   char buffer_[kBufferSize] = {};
