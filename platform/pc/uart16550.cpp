@@ -60,10 +60,11 @@ void Uart16550::Write(std::uint16_t offset, std::uint8_t value) {
         divisor_ = static_cast<std::uint16_t>((divisor_ & 0xFF00) | value);
       } else {
         if (link_) link_->Transmit(value);
-        NoteTransmitterLoaded();
         // Without the transmitter interrupt enabled a byte sent changes no
-        // interrupt: the line stays as it is (the common case, every byte).
+        // interrupt: the line stays as it is (the common case, every byte),
+        // and enabling it looks at the register afresh.
         if (!(ier_ & kIerTransmit)) return;
+        NoteTransmitterLoaded();
       }
       break;
     case kInterruptEnable:
@@ -114,8 +115,9 @@ void Uart16550::WriteBlock(std::uint16_t offset, const std::uint8_t* values, std
     return;
   }
   if (link_) link_->TransmitBlock(values, count);
+  if (!(ier_ & kIerTransmit)) return;
   NoteTransmitterLoaded();
-  if (ier_ & kIerTransmit) UpdateIrq();
+  UpdateIrq();
 }
 
 void Uart16550::NoteTransmitterLoaded() {
@@ -125,7 +127,7 @@ void Uart16550::NoteTransmitterLoaded() {
 }
 
 void Uart16550::ServiceTransmitter() {
-  if (!holding_full_ || (link_ && !link_->CanTransmit())) return;
+  if (!(ier_ & kIerTransmit) || !holding_full_ || (link_ && !link_->CanTransmit())) return;
   holding_full_ = false;
   thre_pending_ = true;
   UpdateIrq();
