@@ -12,18 +12,7 @@ namespace {
 
 using session::DoorSession;
 
-class ModemTest : public testing_support::DoorFixture {
- protected:
-  void OpenRemote(std::int32_t rate = 38400) {
-    DoorSession.BaudRate = rate;
-    std::string error;
-    ASSERT_TRUE(ports_.Connect({1, 4}, &error));
-    comm::ComOpen(1);
-  }
-  double SecondsSince(std::uint64_t start) {
-    return static_cast<double>(clock_.MonotonicMicros() - start) / 1e6;
-  }
-};
+class ModemTest : public testing_support::DoorFixture {};
 
 TEST_F(ModemTest, ALocalSessionHangsNothingUp) {
   const std::uint64_t start = clock_.MonotonicMicros();
@@ -32,7 +21,7 @@ TEST_F(ModemTest, ALocalSessionHangsNothingUp) {
 }
 
 TEST_F(ModemTest, DroppingDtrIsEnoughWhenTheCarrierGoes) {
-  OpenRemote();
+  OpenRemotePort();
   link()->SetCarrierFollowsDtr(true);
   comm::DoorHangUp();
   EXPECT_EQ(link()->dtr_changes(), (std::vector<bool>{true, false, true}));
@@ -40,7 +29,7 @@ TEST_F(ModemTest, DroppingDtrIsEnoughWhenTheCarrierGoes) {
 }
 
 TEST_F(ModemTest, ACarrierThatStaysGetsTheHangUpCommand) {
-  OpenRemote();
+  OpenRemotePort();
   const std::uint64_t start = clock_.MonotonicMicros();
   comm::DoorHangUp();
   EXPECT_EQ(link()->sent(), "+++ATH0\r");
@@ -50,7 +39,7 @@ TEST_F(ModemTest, ACarrierThatStaysGetsTheHangUpCommand) {
 }
 
 TEST_F(ModemTest, ModemSendPausesAndControlCharacters) {
-  OpenRemote();
+  OpenRemotePort();
   struct Case {
     const char* command;
     const char* sent;
@@ -66,7 +55,7 @@ TEST_F(ModemTest, ModemSendPausesAndControlCharacters) {
 }
 
 TEST_F(ModemTest, WaitRemoteCharCountsTicks) {
-  OpenRemote();
+  OpenRemotePort();
   EXPECT_EQ(comm::WaitRemoteChar(0), -1);
   link()->CallerSendsLater(3, "k");
   EXPECT_EQ(comm::WaitRemoteChar(1), 'k');

@@ -1,11 +1,13 @@
 #include "support/door_fixture.h"
 
+#include "comm/uart.h"
 #include "platform/dos/command_line.h"
 #include "platform/dos/console.h"
 #include "platform/dos/program_end.h"
 #include "platform/pc/clock.h"
 #include "platform/pc/software_interrupts.h"
 #include "platform/pc/virtual_pc.h"
+#include "session/door_session.h"
 #include "support/reset_layers.h"
 
 namespace testing_support {
@@ -34,6 +36,17 @@ DoorFixture::DoorFixture() {
 
 DoorFixture::~DoorFixture() {
   ResetAllLayers();
+}
+
+void DoorFixture::OpenRemotePort(std::int32_t rate) {
+  session::DoorSession.BaudRate = rate;
+  std::string error;
+  ASSERT_TRUE(ports_.Connect({1, 4}, &error));
+  comm::ComOpen(1);
+}
+
+double DoorFixture::SecondsSince(std::uint64_t start) {
+  return static_cast<double>(clock_.MonotonicMicros() - start) / 1e6;
 }
 
 door::StartOptions DoorFixture::StartOptions() {

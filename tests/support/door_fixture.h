@@ -46,6 +46,10 @@ class DoorFixture : public ::testing::Test {
   // A DOOR.SYS in the test's folder for a remote caller on COM1 at this
   // rate, with ANSI graphics or without.
   void WriteRemoteDropFile(std::int32_t rate = 38400, bool ansi = true);
+  // A remote session at this rate, COM1 open on the test's caller.
+  void OpenRemotePort(std::int32_t rate = 38400);
+  // Seconds on the simulated clock since a MonotonicMicros reading.
+  double SecondsSince(std::uint64_t start);
 
   // Programs "run" by the DOS shell.
   struct RecordingRunner : platform::ProgramRunner {

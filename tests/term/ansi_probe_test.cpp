@@ -12,18 +12,7 @@ namespace {
 
 using session::DoorSession;
 
-class AnsiProbeTest : public testing_support::DoorFixture {
- protected:
-  void OpenRemote(std::int32_t rate) {
-    DoorSession.BaudRate = rate;
-    std::string error;
-    ASSERT_TRUE(ports_.Connect({1, 4}, &error));
-    comm::ComOpen(1);
-  }
-  double SecondsSince(std::uint64_t start) {
-    return static_cast<double>(clock_.MonotonicMicros() - start) / 1e6;
-  }
-};
+class AnsiProbeTest : public testing_support::DoorFixture {};
 
 TEST_F(AnsiProbeTest, ALocalSessionNeedsNoProbe) {
   EXPECT_TRUE(term::DetectAnsi());
@@ -46,7 +35,7 @@ TEST_F(AnsiProbeTest, DetectAnsi) {
   for (const Case& c : cases) {
     platform::ResetVirtualPc();
     comm::ResetComm();
-    OpenRemote(c.rate);
+    OpenRemotePort(c.rate);
     link()->CallerSends("stale");  // pending input is dropped first
     platform::ServiceDevices(platform::ServicePoint::kWait);
     if (!c.answer.empty()) link()->CallerSendsLater(2, c.answer);
