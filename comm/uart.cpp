@@ -16,7 +16,6 @@
 #include "session/outcome.h"
 
 namespace comm {
-
 namespace {
 
 using namespace platform::uart;

@@ -18,14 +18,11 @@
 #include "term/status_bar.h"
 
 namespace console {
-
 namespace {
 
 constexpr std::uint8_t kEsc = 27, kFormFeed = 12, kCr = 13, kBs = 8;
 
-using Side = ChatSide;
-
-Side& SideOf(int color) {
+ChatSide& SideOf(int color) {
   return color == kSysopColor ? Console.sysop_side : Console.caller_side;
 }
 
@@ -38,7 +35,7 @@ void Idle() {
   if (platform::MultitaskerKind != platform::kNoMultitasker) platform::ReleaseTimeSlice();
 }
 
-void NewLine(Side& side) {
+void NewLine(ChatSide& side) {
   ++side.row;
   side.column = 1;
   if (side.row > side.bottom) {
@@ -48,7 +45,7 @@ void NewLine(Side& side) {
   term::DoorGotoXY(1, side.row);
 }
 
-void SideRules(Side& side, std::uint8_t c) {
+void SideRules(ChatSide& side, std::uint8_t c) {
   if (c == kCr || (c == ' ' && side.column == 79)) {
     NewLine(side);
   } else if (c == kBs) {
@@ -72,7 +69,7 @@ void SideRules(Side& side, std::uint8_t c) {
   }
 }
 
-void MakeActive(int& active, Side& side) {
+void MakeActive(int& active, ChatSide& side) {
   if (active == side.color) return;
   active = side.color;
   term::DoorColor(side.color, 0);
@@ -168,7 +165,7 @@ void LineModeChat(std::int32_t period_start) {
 }  // namespace
 
 void ChatScroll(int side_color) {
-  const Side& side = SideOf(side_color);
+  const ChatSide& side = SideOf(side_color);
   platform::SaveScreenRect(1, side.bottom - 3, 80, side.bottom, Console.ChatRowBuffer.data());
   term::DoorGotoXY(1, side.top);
   for (int i = 0; i < 10; ++i) term::DoorWriteLn("\x1B[K");

@@ -22,30 +22,32 @@
 #include "term/status_bar.h"
 
 namespace door {
+
+using session::DoorSession;
+
 namespace {
 
 void SetFirstName() {
-  const std::string& name = session::DoorSession.UserName;
+  const std::string& name = DoorSession.UserName;
   std::size_t blank = name.find(' ');
-  session::DoorSession.FirstName = blank == std::string::npos ? name : name.substr(0, blank);
+  DoorSession.FirstName = blank == std::string::npos ? name : name.substr(0, blank);
 }
 
 void TakeIrqParameter() {
   if (platform::ParamCount() < 2) return;
   std::int32_t irq = platform::StringToInteger(platform::ParamStr(2));
   if (irq < 0 || irq > 15) session::StartupError("\xFE ERROR: Invalid Nonstandard IRQ!");
-  session::DoorSession.ComIrq = static_cast<std::int16_t>(irq);
+  DoorSession.ComIrq = static_cast<std::int16_t>(irq);
 }
 
 // The port the drop file names, on its line, with its DOOR32.SYS handle;
 // port 0 when it names none.
 PortRequest RequestedPort() {
   PortRequest request;
-  if (session::DoorSession.ComPort < 1 || session::DoorSession.ComPort > 4) return request;
-  request.port = session::DoorSession.ComPort;
-  request.irq = session::DoorSession.ComIrq != 0
-                    ? session::DoorSession.ComIrq
-                    : platform::kComStandardIrq[session::DoorSession.ComPort - 1];
+  if (DoorSession.ComPort < 1 || DoorSession.ComPort > 4) return request;
+  request.port = DoorSession.ComPort;
+  request.irq = DoorSession.ComIrq != 0 ? DoorSession.ComIrq
+                                        : platform::kComStandardIrq[DoorSession.ComPort - 1];
   request.door32_handle = session::Session.Door32CommHandle;
   request.door32_handle_given = session::Session.Door32HandleGiven;
   return request;
@@ -78,18 +80,17 @@ void DoorStart(const StartOptions& options) {
   }
 
   if (options.ports) ConnectPort(*options.ports);
-  comm::ComOpen(session::DoorSession.ComPort);
+  comm::ComOpen(DoorSession.ComPort);
   comm::SetOutputWaitWatch(term::WatchWhileOutputWaits);
-  comm::ComSetParams(session::DoorSession.LockedBaud != 0 ? session::DoorSession.LockedBaud
-                                                          : session::DoorSession.BaudRate,
-                     8, 0, 1);
+  comm::ComSetParams(DoorSession.LockedBaud != 0 ? DoorSession.LockedBaud : DoorSession.BaudRate, 8,
+                     0, 1);
 
   platform::TimeOfDay now = platform::TheClock().Now();
-  session::DoorSession.LogonMonotonicMicros =
+  DoorSession.LogonMonotonicMicros =
       std::max<std::uint64_t>(platform::TheClock().MonotonicMicros(), 1);
-  session::DoorSession.LogonTime = {static_cast<std::uint16_t>(now.hour),
-                                    static_cast<std::uint16_t>(now.minute),
-                                    static_cast<std::uint16_t>(now.second)};
+  DoorSession.LogonTime = {static_cast<std::uint16_t>(now.hour),
+                           static_cast<std::uint16_t>(now.minute),
+                           static_cast<std::uint16_t>(now.second)};
 
   platform::Console& console = platform::TheConsole();
   console.SetSnowCheck(false);
