@@ -45,7 +45,10 @@ def install_packages(packages, log):
 class Board:
     name = ""
     title = ""
-    rows = []        # (row label in the guide's table, io, drop-file type, key)
+    # (row label in the guide's table, io, drop-file type, key, after a
+    # refusal: "ends" when the call ends there, "menu" when the caller is back
+    # at the board, as the guide says for the row)
+    rows = []
     accounts = {}    # caller1, caller2: (login, password, the name the drop file gives)
 
     def __init__(self, home, sources):

@@ -53,8 +53,8 @@ fs.writeFileSync(file, hjson.rt.stringify(c, { bracesSameLine: true }));
 class Enigma(Board):
     name = "enigma"
     title = "ENiGMA½"
-    rows = [("ENiGMA½, `io: socket`", "socket", "DOOR", "QUORVEL"),
-            ("ENiGMA½, `io: stdio`", "stdio", "DOOR", "QSTDIO")]
+    rows = [("ENiGMA½, `io: socket`", "socket", "DOOR", "QUORVEL", "menu"),
+            ("ENiGMA½, `io: stdio`", "stdio", "DOOR", "QSTDIO", "menu")]
     accounts = {"caller1": ("bob", "secretpw2", "Bob Q. Caller"),
                 "caller2": ("carl", "secretpw3", "Carl Caller")}
     check_key = "QCHECK"

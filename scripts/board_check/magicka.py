@@ -19,8 +19,8 @@ ACCOUNTS_TO_MAKE = [("sysop", "Sam", "Sysop", "Springfield", "sysoppass"),
 class Magicka(Board):
     name = "magicka"
     title = "Magicka"
-    rows = [("Magicka, a door script", "socket", "DOOR32", "1"),
-            ("Magicka, `stdio = true`", "stdio", "DOOR32", "2")]
+    rows = [("Magicka, a door script", "socket", "DOOR32", "1", "ends"),
+            ("Magicka, `stdio = true`", "stdio", "DOOR32", "2", "menu")]
     accounts = {"caller1": ("carol", "carolpass", "Carol Caller"),
                 "caller2": ("dave", "davepass", "Dave Caller")}
     check_key = "3"

@@ -94,7 +94,10 @@ def open_door(board, who, key):
     return caller, since
 
 
-def answer(board, folder, key, who, word):
+def answer(board, folder, key, who, word, after_refusal="menu"):
+    """An answer at the prompt. After YES the caller is back at the board;
+    after NO! the call ends, or the caller is back at the board, as the
+    guide says for the row (after_refusal: "ends" or "menu")."""
     before = door_folder.log_text(folder)
     caller, since = open_door(board, who, key)
     to_prompt(caller, since)
@@ -107,23 +110,34 @@ def answer(board, folder, key, who, word):
     no_status_bar(caller, since)
     logged(folder, before, board.accounts[who][2], word)
     seen = "closing line seen, logged as %s" % board.accounts[who][2]
-    if word == "YES":
+    if word == "YES" or after_refusal == "menu":
         door_gone(folder)  # the door ends by itself after its closing line
         seen += ", " + back_at_the_board(caller)
+    else:
+        seen += ", " + call_ended(caller)
     caller.hang_up()
     door_gone(folder)
     return seen
 
 
+def call_ended(caller):
+    """After a refusal on a row whose call ends there: the board closes the
+    connection within a few seconds."""
+    caller.wait(5.0)
+    if not caller.closed:
+        raise Failed("the call goes on after NO!, where the guide says it ends")
+    return "the call ended, as the guide says"
+
+
 def back_at_the_board(caller):
-    """After YES the caller is the board's again: the call goes on and the
-    board talks (its menu, at once or at a key)."""
+    """After the door the caller is the board's again: the call goes on and
+    the board talks (its menu, at once or at a key)."""
     for key in (False, True):
         if key:
             caller.enter()
         caller.wait(3.0)
         if caller.closed:
-            raise Failed("the call ended after YES: the caller is not back at the board")
+            raise Failed("the call ended after the door: the caller is not back at the board")
         # What came after the door's closing line, less its colour resets.
         after = caller.received()
         after = after[after.rfind(CLOSING) + len(CLOSING):]

@@ -26,8 +26,8 @@ def _tag(home):
 class Synchronet(Board):
     name = "synchronet"
     title = "Synchronet"
-    rows = [("Synchronet, socket door", "socket", "DOOR", "QUORVEL"),
-            ("Synchronet, standard I/O door", "stdio", "DOOR", "QSTDIO")]
+    rows = [("Synchronet, socket door", "socket", "DOOR", "QUORVEL", "menu"),
+            ("Synchronet, standard I/O door", "stdio", "DOOR", "QSTDIO", "menu")]
     accounts = {"caller1": ("Test Caller", "caller1", "Test Caller"),
                 "caller2": ("Other Caller", "other1", "Other Caller")}
     check_key = "QCHECK"

@@ -18,8 +18,8 @@ MENU = r"\[General\]: *$"
 class Wwiv(Board):
     name = "wwiv"
     title = "WWIV 5"
-    rows = [("WWIV 5, default exec mode (a chain)", "socket", "GAP", "1"),
-            ("WWIV 5, STDIO mode", "stdio", "GAP", "2")]
+    rows = [("WWIV 5, default exec mode (a chain)", "socket", "GAP", "1", "ends"),
+            ("WWIV 5, STDIO mode", "stdio", "GAP", "2", "menu")]
     accounts = {"caller1": ("2", "CALLER1", "Jane Caller"),
                 "caller2": ("3", "CALLER2", "John Caller")}
 
