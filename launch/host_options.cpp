@@ -3,22 +3,13 @@
 #include <getopt.h>  // the C library's long-option parser
 
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 
+#include "launch/decimal_option.h"
 #include "launch/printed_text.h"
 
 namespace launch {
 namespace {
-
-bool IsNumber(const std::string& text, long min, long max) {
-  if (text.empty() || text.size() > 9) return false;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  long value = std::strtol(text.c_str(), nullptr, 10);
-  return value >= min && value <= max;
-}
 
 // The paths go through the door's DOS file layer, whose names are strings
 // of at most 255 characters: a longer one is refused, not cut.
@@ -108,8 +99,8 @@ void TakeValue(int code, const std::string& value, HostOptions& o,
       o.drop = value;
       break;
     case kNode:
-      if (IsNumber(value, 1, 65535)) {
-        o.node = std::atoi(value.c_str());
+      if (const std::optional<int> node = DecimalOption(value, 1, 65535)) {
+        o.node = *node;
       } else {
         fail(BadValue(name, value, "a node number from 1 to 65535"));
       }

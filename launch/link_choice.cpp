@@ -1,19 +1,9 @@
 #include "launch/link_choice.h"
 
-#include <cstdlib>
+#include "launch/decimal_option.h"
 
 namespace launch {
 namespace {
-
-std::optional<int> Number(const std::string& text, long min, long max) {
-  if (text.empty() || text.size() > 9) return std::nullopt;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-  }
-  const long value = std::strtol(text.c_str(), nullptr, 10);
-  if (value < min || value > max) return std::nullopt;
-  return static_cast<int>(value);
-}
 
 bool StartsWith(const std::string& text, const char* prefix) {
   return text.rfind(prefix, 0) == 0;
@@ -25,12 +15,12 @@ std::optional<LinkChoice> ParseLink(const std::string& text) {
   using Kind = LinkChoice::Kind;
   if (text == "stdio") return LinkChoice{Kind::kStdio, 0, "", text};
   if (StartsWith(text, "fd:")) {
-    const std::optional<int> fd = Number(text.substr(3), 0, 65535);
+    const std::optional<int> fd = DecimalOption(text.substr(3), 0, 65535);
     if (!fd) return std::nullopt;
     return LinkChoice{Kind::kDescriptor, *fd, "", text};
   }
   if (StartsWith(text, "listen:")) {
-    const std::optional<int> port = Number(text.substr(7), 1, 65535);
+    const std::optional<int> port = DecimalOption(text.substr(7), 1, 65535);
     if (!port) return std::nullopt;
     return LinkChoice{Kind::kListen, *port, "", text};
   }
@@ -40,7 +30,7 @@ std::optional<LinkChoice> ParseLink(const std::string& text) {
   }
   if (StartsWith(text, "tcp:")) {
     const std::size_t colon = text.rfind(':');
-    if (colon <= 4 || !Number(text.substr(colon + 1), 1, 65535)) return std::nullopt;
+    if (colon <= 4 || !DecimalOption(text.substr(colon + 1), 1, 65535)) return std::nullopt;
     return LinkChoice{Kind::kConnect, 0, text.substr(4), text};
   }
   return std::nullopt;
