@@ -6,6 +6,8 @@ import socket
 import subprocess
 import time
 
+from board_check.rows import Block
+
 
 def listening(port):
     try:
@@ -45,9 +47,9 @@ def install_packages(packages, log):
 class Board:
     name = ""
     title = ""
-    # (row label in the guide's table, io, drop-file type, key, after a
-    # refusal: "ends" when the call ends there, "menu" when the caller is back
-    # at the board, as the guide says for the row)
+    # (row label in the guide's table, after a refusal: "ends" when the call
+    # ends there, "menu" when the caller is back at the board, as the guide
+    # says for the row)
     rows = []
     accounts = {}    # caller1, caller2: (login, password, the name the drop file gives)
 
@@ -78,8 +80,21 @@ class Board:
         """Starts the board's server in the background; returns its pid."""
         raise NotImplementedError
 
-    def add_door(self, key, command, drop, io, directory=None):
-        """directory: the door's current folder, for a board that sets one."""
+    def reset_door_settings(self):
+        """The board's door entries and menus as the board comes, before the
+        guide's blocks go in."""
+        raise NotImplementedError
+
+    def add_entry(self, blocks):
+        """Puts a row's blocks for the board's own files into them, as a
+        sysop would; returns the key a caller opens the door with and the
+        command line the board runs (to compare with the guide's table)."""
+        raise NotImplementedError
+
+    def check_blocks(self, blocks, suffix, n):
+        """A row's blocks made into its --check entry, number n: the same
+        command with suffix after it (through a shell or a script), under
+        names and keys of its own."""
         raise NotImplementedError
 
     def login(self, who, enter=b"\r\x00"):
@@ -100,10 +115,6 @@ class Board:
                 capture_output=True, text=True).stdout.strip():
             time.sleep(0.2)
         return ""
-
-    runs_through_a_shell = False  # the board hands the command to a shell
-    check_key = "9"               # the door entry of the --check recipe
-    check_row = 0                 # the row the --check recipe is made from
 
     # -- shared --
     @property
@@ -187,6 +198,33 @@ class Board:
         _check_out_what_is_there(target)
         return target
 
+
+def only_block(blocks, path):
+    """The one block of a row for the board's file path."""
+    mine = [b for b in blocks if b.path == path]
+    if len(mine) != 1:
+        raise RuntimeError("the guide's row has %d blocks for %s, not one" % (len(mine), path))
+    return mine[0]
+
+
+def check_script(blocks, suffix):
+    """A row's scripts as their --check copies beside them (the suffix after
+    the door's command, the script's last line), and the row's other
+    blocks calling the copies instead."""
+    scripts = [b for b in blocks if os.path.isabs(b.path)]
+    out = []
+    for block in blocks:
+        if block in scripts:
+            folder, name = os.path.split(block.path)
+            out.append(Block(os.path.join(folder, "check-" + name), block.language,
+                             block.text.rstrip("\n") + suffix + "\n", block.executable))
+            continue
+        text = block.text
+        for script in scripts:
+            folder, name = os.path.split(script.path)
+            text = text.replace(script.path, os.path.join(folder, "check-" + name))
+        out.append(Block(block.path, block.language, text, block.executable))
+    return out
 
 
 def export_commit(repository, commit, dest):

@@ -3,13 +3,13 @@ in config/menus/*-doors.hjson."""
 import json
 import os
 import re
-import shlex
 import shutil
 import subprocess
 import time
 
-from board_check.board import Board, install_packages, run
+from board_check.board import Board, install_packages, only_block, run
 from board_check.caller import Caller
+from board_check.rows import Block
 
 PACKAGES = ["build-essential", "python3", "git", "sqlite3", "libvips-dev", "python3-pyte",
             "python3-pexpect"]
@@ -18,22 +18,59 @@ ACCOUNTS_TO_MAKE = [  # login, real name, birth date, sex, location, password
     ("bob", "Bob Q. Caller", "19750615", "M", "Shelbyville, IL", "secretpw2"),
     ("carl", "Carl Caller", "19700203", "M", "Ogdenville, IL", "secretpw3")]
 
-# Writes one door entry into the doors menu, through the board's own hjson.
-ADD_DOOR = r"""
-const path = require('path'), fs = require('fs');
-const [E, key, words, drop, io] = process.argv.slice(1);
-const hjson = require(path.join(E, 'node_modules/hjson'));
+# Reads a block of the guide as the board does (a block's text is the
+# inside of an hjson object, or a whole one).
+READ_BLOCK = r"""
+const path = require('path');
+const hjson = require(path.join(process.argv[1], 'node_modules/hjson'));
+const read = t => hjson.parse(t.trim().startsWith('{') ? t : '{\n' + t + '\n}');
+"""
+
+# Merges a row's block into the doors menu, through the board's own hjson:
+# the submit items into doorsMainMenu's list, the other menus beside the
+# board's. Prints the key a caller types and the door's command line.
+MERGE = READ_BLOCK + r"""
+const fs = require('fs');
+const [E, text] = process.argv.slice(1);
 const dir = path.join(E, 'config/menus');
 const file = path.join(dir, fs.readdirSync(dir).find(n => n.endsWith('-doors.hjson')));
 const doors = hjson.rt.parse(fs.readFileSync(file, 'utf8'));
-const [cmd, ...args] = JSON.parse(words);
-const menu = 'boardCheck_' + key;
-const submit = doors.menus.doorsMainMenu.submit;
-if (!submit.some(s => s.value && s.value.command === key))
-  submit.unshift({ value: { command: key }, action: '@menu:' + menu });
-doors.menus[menu] = { desc: 'Door ' + key, module: 'abracadabra',
-  config: { name: key, dropFileType: drop, cmd, args, io, nodeMax: 0, tooManyArt: 'DOORMANY' } };
+let key = null, line = null;
+for (const [name, menu] of Object.entries(read(text))) {
+  if (name === 'doorsMainMenu') {
+    for (const item of menu.submit) {
+      key = key || item.value.command;
+      doors.menus.doorsMainMenu.submit.push(item);
+    }
+    continue;
+  }
+  const c = menu.config || {};
+  if (c.cmd) line = [c.cmd, ...(c.args || [])].join(' ');
+  doors.menus[name] = menu;
+}
 fs.writeFileSync(file, hjson.rt.stringify(doors, { bracesSameLine: true }));
+console.log(JSON.stringify([key, line]));
+"""
+
+# A row's block as its --check entry: every menu name and command key with
+# the tag, and the door run as sh -c 'exec DOOR SUFFIX' (the board runs no
+# shell). Prints the new block.
+TAG = READ_BLOCK + r"""
+const [, text, tag, suffix] = process.argv.slice(1);
+const quote = w => /^[\w@%+=:,.\/{}-]+$/.test(w) ? w : "'" + w.replace(/'/g, "'\\''") + "'";
+const out = {};
+for (const [name, menu] of Object.entries(read(text))) {
+  if (name === 'doorsMainMenu') {
+    for (const item of menu.submit) { item.value.command += tag; item.action += tag; }
+  } else if (menu.config && menu.config.cmd) {
+    const c = menu.config;
+    c.name += tag;
+    c.args = ['-c', 'exec ' + [c.cmd, ...(c.args || [])].map(quote).join(' ') + suffix];
+    c.cmd = 'sh';
+  }
+  out[name === 'doorsMainMenu' ? name : name + tag] = menu;
+}
+console.log(hjson.stringify(out));
 """
 
 SET_PORT = r"""
@@ -53,11 +90,9 @@ fs.writeFileSync(file, hjson.rt.stringify(c, { bracesSameLine: true }));
 class Enigma(Board):
     name = "enigma"
     title = "ENiGMA½"
-    rows = [("ENiGMA½, `io: socket`", "socket", "DOOR", "QUORVEL", "menu"),
-            ("ENiGMA½, `io: stdio`", "stdio", "DOOR", "QSTDIO", "menu")]
+    rows = [("ENiGMA½, `io: socket`", "menu"), ("ENiGMA½, `io: stdio`", "menu")]
     accounts = {"caller1": ("bob", "secretpw2", "Bob Q. Caller"),
                 "caller2": ("carl", "secretpw3", "Carl Caller")}
-    check_key = "QCHECK"
 
     @property
     def root(self):
@@ -88,11 +123,30 @@ class Enigma(Board):
         return self.spawn(["node", "main.js"], self.root,
                           os.path.join(self.home, "enigma-stdout.log"), self.env())
 
-    def add_door(self, key, command, drop, io, directory=None):
-        # The board runs no shell: the first word is the program, the rest
-        # its arguments, split as a shell would.
-        run(["node", "-e", ADD_DOOR, "--", self.root, key, json.dumps(shlex.split(command)),
-             drop, io], env=self.env())
+    MENU = "config/menus/<board>-doors.hjson"
+
+    def reset_door_settings(self):
+        menus = os.path.join(self.root, "config/menus")
+        for name in os.listdir(menus):
+            if name.endswith("-doors.hjson"):  # as the board's set-up copies it
+                shutil.copy(os.path.join(self.root, "misc/menu_templates/doors.in.hjson"),
+                            os.path.join(menus, name))
+
+    def _node(self, script, *args):
+        out = subprocess.run(["node", "-e", script, "--", self.root] + list(args),
+                             env=self.env(), capture_output=True, text=True)
+        if out.returncode != 0:
+            raise RuntimeError("the board's hjson refuses the guide's block: %s"
+                               % out.stderr[-400:])
+        return out.stdout
+
+    def add_entry(self, blocks):
+        key, line = json.loads(self._node(MERGE, only_block(blocks, self.MENU).text))
+        return key, line or ""
+
+    def check_blocks(self, blocks, suffix, n):
+        text = self._node(TAG, only_block(blocks, self.MENU).text, "CHECK%d" % n, suffix)
+        return [Block(self.MENU, "hjson", text, False)]
 
     def login(self, who, enter=b"\r\x00"):
         user, password, _ = self.accounts[who]

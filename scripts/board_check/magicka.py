@@ -3,11 +3,13 @@ key in menus/doors.mnu, and the board runs a door's command as one program
 with NODE SOCKET as its arguments."""
 import os
 import re
+import shutil
 import subprocess
 import time
 
-from board_check.board import Board, install_packages, run
+from board_check.board import Board, check_script, install_packages, only_block, run
 from board_check.caller import Caller
+from board_check.rows import Block
 
 PACKAGES = ["build-essential", "git", "libsqlite3-dev", "libreadline-dev", "libssl-dev",
             "libssh-dev", "libncurses-dev", "sqlite3", "python3-pyte"]
@@ -19,11 +21,9 @@ ACCOUNTS_TO_MAKE = [("sysop", "Sam", "Sysop", "Springfield", "sysoppass"),
 class Magicka(Board):
     name = "magicka"
     title = "Magicka"
-    rows = [("Magicka, a door script", "socket", "DOOR32", "1", "ends"),
-            ("Magicka, `stdio = true`", "stdio", "DOOR32", "2", "menu")]
+    rows = [("Magicka, a door script", "ends"), ("Magicka, `stdio = true`", "menu")]
     accounts = {"caller1": ("carol", "carolpass", "Carol Caller"),
                 "caller2": ("dave", "davepass", "Dave Caller")}
-    check_key = "3"
 
     @property
     def board(self):
@@ -63,19 +63,39 @@ class Magicka(Board):
         return self.spawn(["./magicka", "config/bbs.ini"], self.board,
                           os.path.join(self.home, "magicka.log"))
 
-    def add_door(self, key, command, drop, io, directory=None):
-        section = "Door_%d" % ord(key)
-        ini = os.path.join(self.board, "config/doors.ini")
-        text = re.sub(r"\[%s\][^\[]*" % section, "", open(ini).read()).rstrip("\n") + "\n"
-        text += "[%s]\ncommand = %s\nstdio = %s\n" % (section, command,
-                                                      "true" if io == "stdio" else "false")
-        open(ini, "w").write(text)
-        menu = os.path.join(self.board, "menus/doors.mnu")
-        text = re.sub(r"HOTKEY %s\nCOMMAND RUNDOOR\nDATA [^\n]*\n\n" % re.escape(key), "",
-                      open(menu).read())
-        text = text.replace("\nHOTKEY Q\n", "\nHOTKEY %s\nCOMMAND RUNDOOR\nDATA %s\n\nHOTKEY Q\n"
-                            % (key, section), 1)
-        open(menu, "w").write(text)
+    DOORS, MENU = "config/doors.ini", "menus/doors.mnu"
+
+    def reset_door_settings(self):
+        for name in (self.DOORS, self.MENU):  # as the board's setup.sh copies them
+            shutil.copy(os.path.join(self.board, "dist", name), os.path.join(self.board, name))
+
+    def add_entry(self, blocks):
+        for name in (self.DOORS, self.MENU):
+            path = os.path.join(self.board, name)
+            text = open(path).read().rstrip("\n")
+            open(path, "w").write(text + "\n\n" + only_block(blocks, name).text)
+        door = only_block(blocks, self.DOORS).text
+        key = re.search(r"^HOTKEY (\S+)", only_block(blocks, self.MENU).text, re.M)
+        command = re.search(r"^command\s*=\s*(.*?)\s*$", door, re.M)
+        if not key or not command:
+            raise RuntimeError("the guide's Magicka blocks have no HOTKEY or no command")
+        return key.group(1), command.group(1)
+
+    def check_blocks(self, blocks, suffix, n):
+        # The check's script beside the row's, under a section and a key of its own.
+        out = []
+        taken = re.findall(r"^HOTKEY (\S+)", open(os.path.join(self.board, self.MENU)).read(),
+                           re.M)
+        key = next(k for k in "3456789" if k not in taken)
+        for block in check_script(blocks, suffix):
+            text = block.text
+            if block.path == self.DOORS:
+                text = re.sub(r"^\[(.*)\]", r"[\1 check %d]" % n, text, count=1, flags=re.M)
+            elif block.path == self.MENU:
+                text = re.sub(r"^HOTKEY \S+", "HOTKEY " + key, text, flags=re.M)
+                text = re.sub(r"^DATA (.*)", r"DATA \1 check %d" % n, text, flags=re.M)
+            out.append(Block(block.path, block.language, text, block.executable))
+        return out
 
     def settle(self):
         # A node whose caller's link the door closed dies of SIGPIPE (the
@@ -144,10 +164,6 @@ class Magicka(Board):
             if name in settings:
                 lines[i] = "%s = %s" % (name, settings[name])
         open(config, "w").write("\n".join(lines) + "\n")
-        open(os.path.join(self.board, "config/doors.ini"), "w").write("; doors\n")
-        open(os.path.join(self.board, "menus/doors.mnu"), "w").write(
-            "LUASCRIPT doors\nANSIFILE doors\n\nHOTKEY Q\nCOMMAND PREVMENU\n\n"
-            "HOTKEY G\nCOMMAND SUBMENU\nDATA logoff\n")
         self.start()
         try:
             for account in ACCOUNTS_TO_MAKE:

@@ -5,7 +5,8 @@ import os
 import re
 import subprocess
 
-from board_check.board import Board, export_commit, install_packages, run
+from board_check.board import Board, check_script, export_commit, install_packages, only_block, run
+from board_check.rows import Block
 from board_check.caller import Caller
 
 PACKAGES = ["build-essential", "git", "libarchive-dev", "libncurses-dev", "pkgconf", "unzip", "zip",
@@ -13,8 +14,7 @@ PACKAGES = ["build-essential", "git", "libarchive-dev", "libncurses-dev", "pkgco
             "ncurses-term", "tmux", "python3-pyte"]
 CRYPTLIB = "032e547"  # cryptlib 3.4.8, the release the board's build expects
 MOZJS = "ffa1320"     # SpiderMonkey 1.8.5, as the board's build expects it
-TYPES = {"DOOR": 3, "DOOR32": 12}
-NATIVE, STDIO, MULTI_USER = 1 << 14, 1 << 2, 1
+XTRN = "ctrl/xtrn.ini"
 
 
 def _tag(home):
@@ -26,12 +26,9 @@ def _tag(home):
 class Synchronet(Board):
     name = "synchronet"
     title = "Synchronet"
-    rows = [("Synchronet, socket door", "socket", "DOOR", "QUORVEL", "menu"),
-            ("Synchronet, standard I/O door", "stdio", "DOOR", "QSTDIO", "menu")]
+    rows = [("Synchronet, socket door", "menu"), ("Synchronet, standard I/O door", "menu")]
     accounts = {"caller1": ("Test Caller", "caller1", "Test Caller"),
                 "caller2": ("Other Caller", "other1", "Other Caller")}
-    check_key = "QCHECK"
-    check_row = 1  # its script keeps the check's command within 100 characters
 
     @property
     def board(self):
@@ -82,18 +79,56 @@ class Synchronet(Board):
         super().stop()
         subprocess.run(self.tmux + ["kill-server"], capture_output=True)
 
-    def add_door(self, key, command, drop, io, directory=None):
-        if len(command) > 100:
-            raise RuntimeError("Synchronet cuts a command at 100 characters: %r" % command)
-        settings = NATIVE | MULTI_USER | (STDIO if io == "stdio" else 0)
-        startup = directory.rstrip("/") + "/" if directory else ""
-        path = os.path.join(self.board, "ctrl/xtrn.ini")
-        text = re.sub(r"\[prog:DOORS:%s\][^\[]*" % key, "", open(path).read()).rstrip("\n") + "\n"
-        text += ("[prog:DOORS:%s]\n\tname=Door %s\n\tars=\n\texecution_ars=\n\ttype=%d\n"
-                 "\tsettings=%#x\n\tevent=0\n\tcost=0\n\tcmd=%s\n\tclean_cmd=\n\tstartup_dir=%s\n"
-                 "\ttextra=0\n\tmax_time=0\n\tmax_inactivity=0\n"
-                 % (key, key, TYPES[drop], settings, command, startup))
-        open(path, "w").write(text)
+    def reset_door_settings(self):
+        # The programs as the board comes, less what keeps a caller from the
+        # menu: the bulletins' logon event and the timed events (NO_EVENTS
+        # runs none, but one whose time of day has passed still cuts a
+        # caller's time to nothing at the logon: "Ran out of time" after noon).
+        text = open(os.path.join(self.checkout("SynchronetBBS", "sbbs"), XTRN)).read()
+        text = re.sub(r"(\[prog:MAIN:BULLSEYE\][^\[]*?\tevent=)1", r"\g<1>0", text)
+        text = re.sub(r"(\[event:[^\]]*\][^\[]*?\tsettings=)(0x[0-9a-fA-F]+|\d+)",
+                      lambda m: m.group(1) + hex(int(m.group(2), 0) | EVENT_DISABLED), text)
+        open(os.path.join(self.board, XTRN), "w").write(text)
+
+    def add_entry(self, blocks):
+        block = only_block(blocks, XTRN).text
+        section = re.match(r"\s*\[prog:([^:\]]+):[^\]]+\]", block)
+        name = re.search(r"^\s*name=(.*?)\s*$", block, re.M)
+        command = re.search(r"^\s*cmd=(.*?)\s*$", block, re.M)
+        if not (section and name and command):
+            raise RuntimeError("the guide's xtrn.ini block has no [prog:...], name= or cmd=")
+        if len(command.group(1)) > 100:
+            raise RuntimeError("Synchronet cuts a command at 100 characters: %r" % command.group(1))
+        path = os.path.join(self.board, XTRN)
+        text = open(path).read()
+        open(path, "w").write(text.rstrip("\n") + "\n" + block)
+        listed = re.search(r"\[sec:%s\][^\[]*?\bname=(.*)" % re.escape(section.group(1)), text)
+        if not listed:
+            raise RuntimeError("xtrn.ini has no section %s for the program" % section.group(1))
+        return (listed.group(1).strip(), name.group(1)), command.group(1)
+
+    def check_blocks(self, blocks, suffix, n):
+        # Under a code and a name of its own. A command with no script of
+        # the row's gets one: with the redirection it would pass the board's
+        # 100 characters. The board's placeholders become its arguments.
+        blocks = check_script(blocks, suffix)
+        block = only_block(blocks, XTRN)
+        command = re.search(r"^\s*cmd=(.*?)\s*$", block.text, re.M).group(1)
+        out = [b for b in blocks if b is not block]
+        if not any(command.startswith(b.path) for b in out):
+            folder = re.search(r"^\s*startup_dir=(.*?)/?\s*$", block.text, re.M).group(1)
+            held = re.findall(r"%\S", command)
+            body = command
+            for at, placeholder in enumerate(held, 1):
+                body = body.replace(placeholder, "$%d" % at, 1)
+            script = Block(os.path.join(folder, "check-%d.sh" % n), "sh",
+                           "#!/bin/sh\nexec %s%s\n" % (body, suffix), True)
+            out.append(script)
+            command = " ".join([script.path] + held)
+        text = re.sub(r"^(\s*\[prog:[^:\]]+:)[^\]]+\]", r"\g<1>QCHECK%d]" % n, block.text)
+        text = re.sub(r"^(\s*name=.*?)\s*$", r"\1 check", text, count=1, flags=re.M)
+        text = re.sub(r"^(\s*cmd=).*$", lambda m: m.group(1) + command, text, count=1, flags=re.M)
+        return out + [Block(XTRN, "ini", text, False)]
 
     def login(self, who, enter=b"\r\x00"):
         user, password, _ = self.accounts[who]
@@ -119,14 +154,15 @@ class Synchronet(Board):
         raise TimeoutError("no main menu; the screen:\n" + c.text())
 
     def open_door(self, caller, key):
+        section, program = key
         caller.send("X")
         caller.expect(r"Which, Quit|Which or Quit")
         caller.wait(0.5)
-        if "Doors" in caller.text() and not re.search(r"Door \w+", caller.text()):
-            _pick(caller, "Doors")
+        if not _listed(caller, program):  # the list of sections first
+            _pick(caller, section)
             caller.expect(r"Which or Quit")
             caller.wait(0.5)
-        _pick(caller, "Door " + key)
+        _pick(caller, program)
 
     # -- building it --
     def build(self):
@@ -193,18 +229,6 @@ class Synchronet(Board):
         text = open(main).read()
         open(main, "w").write(re.sub(r"\[node_dir\][^\[]*",
                                      "[node_dir]\n\t1=../node1/\n\t2=../node2/\n\n", text))
-        xtrn = os.path.join(ctrl, "xtrn.ini")
-        text = open(xtrn).read()
-        text = re.sub(r"(\[prog:MAIN:BULLSEYE\][^\[]*?\tevent=)1", r"\g<1>0", text)  # no bulletins
-        # Timed events off (NO_EVENTS runs none, but one whose time of day
-        # has passed still cuts a caller's time to nothing at the logon:
-        # "Ran out of time" after noon).
-        text = re.sub(r"(\[event:[^\]]*\][^\[]*?\tsettings=)(0x[0-9a-fA-F]+|\d+)",
-                      lambda m: m.group(1) + hex(int(m.group(2), 0) | EVENT_DISABLED), text)
-        if "[sec:DOORS]" not in text:  # a section of its own, beside the others
-            last = list(re.finditer(r"\[sec:[^\]]*\][^\[]*", text))[-1]
-            text = text[:last.end()] + "[sec:DOORS]\n\tname=Doors\n\tars=\n" + text[last.end():]
-        open(xtrn, "w").write(text)
 
 
 EVENT_DISABLED = 1 << 3  # an [event:...] section's settings bit
@@ -238,11 +262,17 @@ def _last_line(c):
     return ([l for l in c.text().splitlines() if l.strip()] or [""])[-1]
 
 
+def _listed(c, name):
+    """The number the list on the screen shows beside name, the whole of
+    an item (not the start of a longer one)."""
+    found = re.search(r"(\d+)\W+%s(?=\s\s|\s*$)" % re.escape(name), c.text(), re.M)
+    return int(found.group(1)) if found else None
+
+
 def _pick(c, name):
     """Types the number the list on the screen shows beside name."""
-    found = re.search(r"(\d+)\W+%s\b" % re.escape(name), c.text())
-    if not found:
+    n = _listed(c, name)
+    if n is None:
         raise RuntimeError("no %r in the list:\n%s" % (name, c.text()))
-    n = int(found.group(1))
     count = max(int(x) for x in re.findall(r"^\s*(\d+)\W", c.text(), re.M))
     c.send(str(n) + ("\r" if n * 10 <= count else ""))

@@ -6,8 +6,9 @@ import shutil
 import subprocess
 import time
 
-from board_check.board import Board, install_packages, run
+from board_check.board import Board, install_packages, only_block, run
 from board_check.caller import Caller
+from board_check.rows import Block
 
 PACKAGES = ["build-essential", "cmake", "zip", "unzip", "git", "libncurses-dev", "zlib1g-dev",
             "libfmt-dev", "libcereal-dev", "rapidjson-dev", "nlohmann-json3-dev",
@@ -18,8 +19,7 @@ MENU = r"\[General\]: *$"
 class Wwiv(Board):
     name = "wwiv"
     title = "WWIV 5"
-    rows = [("WWIV 5, default exec mode (a chain)", "socket", "GAP", "1", "ends"),
-            ("WWIV 5, STDIO mode", "stdio", "GAP", "2", "menu")]
+    rows = [("WWIV 5, default exec mode (a chain)", "ends"), ("WWIV 5, STDIO mode", "menu")]
     accounts = {"caller1": ("2", "CALLER1", "Jane Caller"),
                 "caller2": ("3", "CALLER2", "John Caller")}
 
@@ -43,25 +43,27 @@ class Wwiv(Board):
     def serve(self):
         return self.spawn(["./wwivd"], self.root, os.path.join(self.home, "wwivd.log"))
 
-    runs_through_a_shell = True  # bash -c
-    check_key = "3"
+    CHAINS = "data/chains.json"
 
-    def add_door(self, key, command, drop, io, directory=None):
-        path = os.path.join(self.root, "data/chains.json")
+    def reset_door_settings(self):
+        json.dump({"version": 1, "chains": []}, open(os.path.join(self.root, self.CHAINS), "w"),
+                  indent=4)
+
+    def add_entry(self, blocks):
+        # The board numbers its chains in the list's order.
+        path = os.path.join(self.root, self.CHAINS)
         chains = json.load(open(path))
-        entries = chains.setdefault("chains", [])
-        n = int(key)
-        while len(entries) < n:
-            entries.append(None)
-        # Every chain runs in the board's folder, for as many nodes as call.
-        entries[n - 1] = {"filename": command, "description": "Door %d" % n,
-                          "exec_mode": "STDIO" if io == "stdio" else "none", "dir": "bbs",
-                          "ansi": False, "local_only": False, "multi_user": True, "acs": "",
-                          "regby": [], "usage": 0, "local_console_cp437": False, "pause": False}
-        for i, entry in enumerate(entries):
-            if entry is None:
-                entries[i] = dict(entries[n - 1], filename="true", description="Unused")
+        chain = json.loads(only_block(blocks, self.CHAINS).text)
+        chains["chains"].append(chain)
         json.dump(chains, open(path, "w"), indent=4)
+        return str(len(chains["chains"])), chain.get("filename", "")
+
+    def check_blocks(self, blocks, suffix, n):
+        # The board runs a chain through bash -c.
+        chain = json.loads(only_block(blocks, self.CHAINS).text)
+        chain.update(filename=chain["filename"] + suffix,
+                     description=chain.get("description", "") + " check")
+        return [Block(self.CHAINS, "json", json.dumps(chain), False)]
 
     def login(self, who, enter=b"\r\x00"):
         user, password, _ = self.accounts[who]
@@ -176,9 +178,6 @@ class Wwiv(Board):
         for bbs in d["bbses"]:
             bbs.update(start_node=1, end_node=2, local_node=3)
         json.dump(config, open(path, "w"), indent=4)
-        chains = os.path.join(self.root, "data/chains.json")
-        if not os.path.exists(chains):
-            json.dump({"version": 1, "chains": []}, open(chains, "w"), indent=4)
 
     def _make_callers(self):
         users = os.path.join(self.root, "data/user.lst")
