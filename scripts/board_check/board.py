@@ -1,5 +1,6 @@
 """What every board offers the check: its folders, start and stop, a door
 entry in its own format, and a caller logged in at its door menu."""
+import hashlib
 import os
 import signal
 import socket
@@ -18,8 +19,9 @@ def listening(port):
 
 
 def run(command, cwd=None, log=None, env=None, check=True):
-    """Runs a build or set-up step; its output goes to the log file."""
-    out = open(log, "ab") if log else subprocess.DEVNULL
+    """Runs a build or set-up step; its output goes to the log file, or,
+    without one, into the error when the step fails (the tool's own words)."""
+    out = open(log, "ab") if log else subprocess.PIPE
     if isinstance(command, str):  # a pipeline fails when any part of it does
         command = ["bash", "-c", "set -o pipefail; " + command]
     try:
@@ -28,8 +30,9 @@ def run(command, cwd=None, log=None, env=None, check=True):
         if log:
             out.close()
     if check and done.returncode != 0:
-        raise RuntimeError("failed (exit %d): %s%s" % (done.returncode, command,
-                                                        "; see " + log if log else ""))
+        said = done.stdout.decode(errors="replace").strip()[-600:] if done.stdout else ""
+        raise RuntimeError("failed (exit %d): %s%s" % (
+            done.returncode, command, "; see " + log if log else (":\n" + said if said else "")))
     return done.returncode
 
 
@@ -52,6 +55,8 @@ class Board:
     # says for the row)
     rows = []
     accounts = {}    # caller1, caller2: (login, password, the name the drop file gives)
+    hang_up_bounds = {}  # row label: seconds the door may stay after a hang-up, if not 2
+    converts_to_utf8 = False  # the board turns code page 437 into UTF-8 for such callers
 
     def __init__(self, home, sources):
         self.home = home          # everything of this board: $QUORVEL_BOARDS/<name>
@@ -151,7 +156,7 @@ class Board:
                 raise RuntimeError("%s did not listen on port %d" % (self.name, self.port()))
             time.sleep(0.25)
 
-    def stop(self):
+    def _stop_server(self):
         pid = self.running_pid()
         if not pid:
             return
@@ -167,6 +172,34 @@ class Board:
         else:
             os.killpg(pid, signal.SIGKILL)
         os.unlink(self.pid_file)
+
+    @property
+    def tag(self):
+        """A short name of this check's folder, so two checks side by side
+        (each with its own QUORVEL_BOARDS) share no tmux server and no link."""
+        return hashlib.sha1(os.path.realpath(self.home).encode()).hexdigest()[:8]
+
+    @property
+    def tmux(self):
+        return ["tmux", "-L", "board-check-%s-%s" % (self.name, self.tag)]
+
+    # Where the board's terminal output goes, for a board served in a
+    # terminal: what a door drew there would be seen on the board's screen.
+    console_log = None
+
+    def serve_in_a_terminal(self, command):
+        """The server in a tmux pane, everything it shows copied to
+        console_log; returns its pid."""
+        self.console_log = os.path.join(self.home, "console.raw")
+        subprocess.run(self.tmux + ["kill-server"], capture_output=True)
+        run(self.tmux + ["new-session", "-d", "-x", "132", "-y", "40", command])
+        run(self.tmux + ["pipe-pane", "-o", "cat >> %s" % self.console_log])
+        return int(subprocess.run(self.tmux + ["display", "-p", "#{pane_pid}"],
+                                  capture_output=True, text=True).stdout)
+
+    def stop(self):
+        self._stop_server()
+        subprocess.run(self.tmux + ["kill-server"], capture_output=True)
 
     def restart(self):
         self.stop()

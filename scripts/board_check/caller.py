@@ -1,4 +1,5 @@
-"""A telnet caller with an 80x25 screen: what a person at a BBS would see."""
+"""A telnet caller with an 80x25 screen: what a person at a BBS would see,
+on a code page 437 terminal or a UTF-8 one."""
 import codecs
 import re
 import select
@@ -44,7 +45,7 @@ class Caller:
     """One call: telnet handled (ECHO, SGA and BINARY agreed, TERMINAL-TYPE
     and NAWS given), every data byte kept in `raw`, the screen in `text()`."""
 
-    def __init__(self, port, enter=b"\r\x00", ttype="ansi"):
+    def __init__(self, port, enter=b"\r\x00", ttype="ansi", encoding="cp437"):
         self.sock = socket.create_connection(("127.0.0.1", port), timeout=10)
         self.sock.setblocking(False)
         self.enter_bytes, self.ttype = enter, ttype
@@ -53,7 +54,8 @@ class Caller:
             if hasattr(self.screen, name):
                 setattr(self.screen, name, _lenient(getattr(self.screen, name)))
         self.stream = pyte.Stream(self.screen)
-        self.decoder = codecs.getincrementaldecoder("cp437")(errors="replace")
+        self.encoding = encoding  # the terminal's: code page 437, or UTF-8
+        self.decoder = codecs.getincrementaldecoder(encoding)(errors="replace")
         self.raw = bytearray()
         self.closed = False
         self._partial = bytearray()  # a telnet command cut by a read
@@ -67,7 +69,7 @@ class Caller:
                 self.closed = True
 
     def send(self, text):
-        self.send_raw(text.encode("cp437").replace(b"\xff", b"\xff\xff"))
+        self.send_raw(text.encode(self.encoding).replace(b"\xff", b"\xff\xff"))
 
     def enter(self):
         self.send_raw(self.enter_bytes)
@@ -107,7 +109,7 @@ class Caller:
         return "\n".join(line.rstrip() for line in self.screen.display)
 
     def received(self, since=0):
-        return bytes(self.raw[since:]).decode("cp437", errors="replace")
+        return bytes(self.raw[since:]).decode(self.encoding, errors="replace")
 
     def expect(self, pattern, timeout=15, in_received=False, since=0):
         """Waits until the screen (or the text received) matches a regex."""

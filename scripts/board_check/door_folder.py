@@ -4,6 +4,9 @@ import os
 import shutil
 
 CONFIGS = {"GAP": "door.cfg", "DOOR32": "door32.cfg"}
+# A line of the disclaimer in code page 437's own glyphs: a UTF-8 caller
+# must see them as they are, where the board converts.
+GLYPHS = "  \u2550\u2550\u2550 \u2591\u2592\u2593\u2588 \u2550\u2550\u2550"
 
 
 def prepare(repository, folder):
@@ -16,6 +19,7 @@ def prepare(repository, folder):
     terms = open(os.path.join(repository, "examples/DISCLAIM.TXT"), "rb").read()
     head, _, prompt = terms.rpartition(b"\r\n\r\n")
     rules = b"".join(b"  Rule %d: be kind to the other callers.\r\n" % n for n in range(1, 31))
+    rules += GLYPHS.encode("cp437") + b"\r\n"
     open(os.path.join(folder, "DISCLAIM.TXT"), "wb").write(head + b"\r\n\r\n" + rules + b"\r\n" + prompt)
     shutil.copy(os.path.join(repository, "examples/DISAGREE.TXT"), folder)
     for kind, name in CONFIGS.items():
@@ -47,3 +51,12 @@ def doors_running(folder):
         if here == real or any(folder.encode() in w or real.encode() in w for w in words[1:]):
             found.append(int(pid))
     return found
+
+
+def node_of(pid):
+    """The node a running door was given (its --node), or None."""
+    try:
+        words = open("/proc/%d/cmdline" % pid, "rb").read().decode(errors="replace").split("\0")
+    except OSError:
+        return None
+    return next((w[len("--node="):] for w in words if w.startswith("--node=")), None)

@@ -91,6 +91,7 @@ class Enigma(Board):
     name = "enigma"
     title = "ENiGMA½"
     rows = [("ENiGMA½, `io: socket`", "menu"), ("ENiGMA½, `io: stdio`", "menu")]
+    converts_to_utf8 = True
     accounts = {"caller1": ("bob", "secretpw2", "Bob Q. Caller"),
                 "caller2": ("carl", "secretpw3", "Carl Caller")}
 
@@ -148,9 +149,9 @@ class Enigma(Board):
         text = self._node(TAG, only_block(blocks, self.MENU).text, "CHECK%d" % n, suffix)
         return [Block(self.MENU, "hjson", text, False)]
 
-    def login(self, who, enter=b"\r\x00"):
+    def login(self, who, enter=b"\r\x00", utf8=False):
         user, password, _ = self.accounts[who]
-        c = self._call(enter)
+        c = self._call(enter, utf8)
         c.enter()  # "login", the first item of the matrix
         c.wait(1.2)
         c.line(user)
@@ -172,8 +173,9 @@ class Enigma(Board):
                 c.send(" ")
         raise TimeoutError("no main menu; the screen:\n" + c.text())
 
-    def _call(self, enter=b"\r\x00"):
-        c = Caller(self.port(), enter, ttype="ansi-bbs")
+    def _call(self, enter=b"\r\x00", utf8=False):
+        # The board takes an xterm for a UTF-8 terminal.
+        c = Caller(self.port(), enter, *(("xterm", "utf-8") if utf8 else ("ansi-bbs",)))
         c.expect("apply", 20)  # the login matrix: login, apply, log off
         c.wait(0.8)
         return c

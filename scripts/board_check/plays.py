@@ -40,16 +40,32 @@ def to_prompt(caller, since, stop_at_more=False):
     raise Failed("no answer prompt within 30 s; the screen:\n" + caller.text())
 
 
-def no_status_bar(caller, since):
+def no_status_bar(caller, since, board, console_since):
+    """Nothing of the sysop's status bar on the caller's side, nor on the
+    board's own terminal (where a door that opened its display would draw:
+    there the words may come with cursor moves and colours between them)."""
     text = caller.received(since)
     for words in STATUS_BAR:
         if words in text:
             raise Failed("the sysop's status bar reached the caller (%r)" % words)
+    shown = re.sub(r"\x1b\[[0-9;?]*[A-Za-z@`]|\x1b[()][0-9A-Za-z]|\x1b.|\s", "",
+                   console_text(board)[console_since:])
+    for words in STATUS_BAR:
+        if re.sub(r"\s", "", words) in shown:
+            raise Failed("the sysop's status bar showed on the board's terminal (%r)" % words)
+
+
+def console_text(board):
+    """What the board's terminal has shown so far ("" for a board with none)."""
+    try:
+        return open(board.console_log, "rb").read().decode("utf-8", "replace")
+    except (OSError, TypeError):
+        return ""
 
 
 # How soon the door must be gone after a caller hangs up: at once, but a
 # board may close its end of the call a second later (Synchronet's socket
-# doors do).
+# doors do: its row has a bound of its own, Board.hang_up_bounds).
 HANG_UP_BOUND = 2.0
 
 
@@ -86,10 +102,11 @@ def hang_up_open_calls():
             pass
 
 
-def open_door(board, who, key):
-    caller = board.login(who)
+def open_door(board, who, key, utf8=False):
+    caller = board.login(who, utf8=utf8) if utf8 else board.login(who)
     open_calls.append(caller)
     since = len(caller.raw)
+    caller.console_since = len(console_text(board))
     board.open_door(caller, key)
     return caller, since
 
@@ -107,7 +124,7 @@ def answer(board, folder, key, who, word, after_refusal="menu"):
         caller.send(" ")
     caller.expect(re.escape(CLOSING), in_received=True, since=since)
     caller.wait(1.0)
-    no_status_bar(caller, since)
+    no_status_bar(caller, since, board, caller.console_since)
     logged(folder, before, board.accounts[who][2], word)
     seen = "closing line seen, logged as %s" % board.accounts[who][2]
     if word == "YES" or after_refusal == "menu":
@@ -147,15 +164,36 @@ def back_at_the_board(caller):
     raise Failed("nothing from the board within 6 s of the door's end")
 
 
-def hang_up(board, folder, key, mid_disclaimer):
+def utf8_caller(board, folder, key):
+    """A caller on a UTF-8 terminal, on a board that converts the door's code
+    page 437 itself (the guide then says no --utf8): the disclaimer's glyphs
+    reach it as UTF-8, and its YES is logged."""
+    before = door_folder.log_text(folder)
+    caller, since = open_door(board, "caller1", key, utf8=True)
+    to_prompt(caller, since)
+    if door_folder.GLYPHS.strip() not in caller.received(since):
+        shown = [l for l in caller.received(since).splitlines() if "Rule 30" in l or "\ufffd" in l]
+        raise Failed("the disclaimer's glyphs did not reach the UTF-8 caller as they are: %r"
+                     % shown[-2:])
+    caller.line("YES")
+    caller.expect(re.escape(CLOSING), in_received=True, since=since)
+    caller.wait(1.0)
+    logged(folder, before, board.accounts["caller1"][2], "YES")
+    caller.hang_up()
+    door_gone(folder)
+    return "the glyphs as UTF-8, logged as %s" % board.accounts["caller1"][2]
+
+
+def hang_up(board, folder, key, mid_disclaimer, bound=HANG_UP_BOUND):
     before = door_folder.log_text(folder)
     caller, since = open_door(board, "caller1", key)
     to_prompt(caller, since, stop_at_more=mid_disclaimer)
     if not door_folder.doors_running(folder):
         raise Failed("no door running before the hang-up")
+    no_status_bar(caller, since, board, caller.console_since)
     caller.hang_up()
     started = time.monotonic()
-    door_gone(folder, HANG_UP_BOUND)
+    door_gone(folder, bound)
     if "has " in door_folder.log_text(folder)[len(before):]:
         raise Failed("an answer logged for a caller who hung up")
     return "door gone %.1f s after" % (time.monotonic() - started)
@@ -167,8 +205,13 @@ def two_nodes(board, folder, key):
     to_prompt(first, since1)
     second, since2 = open_door(board, "caller2", key)
     to_prompt(second, since2)
-    if len(door_folder.doors_running(folder)) < 2:
+    doors = door_folder.doors_running(folder)
+    if len(doors) < 2:
         raise Failed("not two doors at once")
+    # Each door told its own node by the board's placeholder.
+    nodes = sorted(str(door_folder.node_of(pid)) for pid in doors)
+    if len(set(nodes)) != len(nodes) or not all(n.isdigit() for n in nodes):
+        raise Failed("the two doors were given the nodes %s, not one each" % nodes)
     first.line("YES")
     second.line("NO!")
     second.expect(r"Press any key", in_received=True, since=since2)
@@ -181,8 +224,8 @@ def two_nodes(board, folder, key):
     first.hang_up()
     second.hang_up()
     door_gone(folder)
-    return "%s and %s logged as themselves" % (board.accounts["caller1"][2],
-                                                board.accounts["caller2"][2])
+    return "%s and %s logged as themselves, on nodes %s" % (
+        board.accounts["caller1"][2], board.accounts["caller2"][2], " and ".join(nodes))
 
 
 def check_entry(board, key, report):

@@ -1,6 +1,5 @@
 """Synchronet: external programs in ctrl/xtrn.ini, sbbs with its console in
-a tmux pane (the board's terminal, where a door that draws would draw)."""
-import hashlib
+a terminal of its own."""
 import os
 import re
 import subprocess
@@ -17,16 +16,13 @@ MOZJS = "ffa1320"     # SpiderMonkey 1.8.5, as the board's build expects it
 XTRN = "ctrl/xtrn.ini"
 
 
-def _tag(home):
-    """A short name of this check's folder, so two checks side by side (each
-    with its own QUORVEL_BOARDS) share no tmux server and no link."""
-    return hashlib.sha1(os.path.realpath(home).encode()).hexdigest()[:8]
-
-
 class Synchronet(Board):
     name = "synchronet"
     title = "Synchronet"
     rows = [("Synchronet, socket door", "menu"), ("Synchronet, standard I/O door", "menu")]
+    # The board closes its end of %H about a second after the caller's.
+    hang_up_bounds = {"Synchronet, socket door": 1.5}
+    converts_to_utf8 = True
     accounts = {"caller1": ("Test Caller", "caller1", "Test Caller"),
                 "caller2": ("Other Caller", "other1", "Other Caller")}
 
@@ -35,14 +31,10 @@ class Synchronet(Board):
         return os.path.join(self.home, "sbbs")
 
     @property
-    def tmux(self):
-        return ["tmux", "-L", "board-check-sbbs-" + _tag(self.home)]
-
-    @property
     def root(self):
         # The board takes 100 characters of a command: the guide's /bbs here
         # is a short link to the board's folder, as a sysop's /sbbs would be.
-        short = "/tmp/qsbbs-" + _tag(self.home)
+        short = "/tmp/qsbbs-" + self.tag
         if os.path.realpath(short) != os.path.realpath(self.board):
             if os.path.islink(short):
                 os.unlink(short)
@@ -68,16 +60,8 @@ class Synchronet(Board):
 
     def serve(self):
         ctrl = os.path.join(self.board, "ctrl")
-        subprocess.run(self.tmux + ["kill-server"], capture_output=True)
-        run(self.tmux + ["new-session", "-d", "-x", "132", "-y", "40",
-                    "cd %s && SBBSCTRL=%s exec %s/exec/sbbs" % (ctrl, ctrl, self.board)])
-        run(self.tmux + ["pipe-pane", "-o", "cat >> %s/sbbs-console.raw" % self.home])
-        return int(subprocess.run(self.tmux + ["display", "-p", "#{pane_pid}"], capture_output=True,
-                                  text=True).stdout)
-
-    def stop(self):
-        super().stop()
-        subprocess.run(self.tmux + ["kill-server"], capture_output=True)
+        return self.serve_in_a_terminal("cd %s && SBBSCTRL=%s exec %s/exec/sbbs"
+                                        % (ctrl, ctrl, self.board))
 
     def reset_door_settings(self):
         # The programs as the board comes, less what keeps a caller from the
@@ -130,9 +114,10 @@ class Synchronet(Board):
         text = re.sub(r"^(\s*cmd=).*$", lambda m: m.group(1) + command, text, count=1, flags=re.M)
         return out + [Block(XTRN, "ini", text, False)]
 
-    def login(self, who, enter=b"\r\x00"):
+    def login(self, who, enter=b"\r\x00", utf8=False):
+        # The board tells a UTF-8 terminal by where a UTF-8 glyph leaves the cursor.
         user, password, _ = self.accounts[who]
-        c = Caller(self.port(), enter, ttype="ANSI")
+        c = Caller(self.port(), enter, ttype="ANSI", encoding="utf-8" if utf8 else "cp437")
         c.expect(r"NN:|[Ll]ogin", 20)
         c.wait(0.5)
         c.line(user)

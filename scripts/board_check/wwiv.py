@@ -41,7 +41,8 @@ class Wwiv(Board):
         return os.path.exists(users) and b"JOHN CALLER" in open(users, "rb").read()
 
     def serve(self):
-        return self.spawn(["./wwivd"], self.root, os.path.join(self.home, "wwivd.log"))
+        # In a terminal, as a sysop runs it: a door that drew there would show.
+        return self.serve_in_a_terminal("cd '%s' && exec ./wwivd" % self.root)
 
     CHAINS = "data/chains.json"
 
@@ -150,8 +151,7 @@ class Wwiv(Board):
         if os.path.exists(users) and b"SAM SYSOP" in open(users, "rb").read().upper():
             return
         # wwivconfig's first-run form asks for the sysop's account.
-        session = "board-check-wwivconfig"
-        tmux = ["tmux", "-L", session]
+        tmux = ["tmux", "-L", "board-check-wwivconfig-" + self.tag]
         run(tmux + ["new-session", "-d", "-x", "100", "-y", "30",
                     "cd '%s' && TERM=xterm ./wwivconfig" % self.root])
         time.sleep(2)
