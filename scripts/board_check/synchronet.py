@@ -4,9 +4,10 @@ import os
 import re
 import subprocess
 
-from board_check.board import Board, check_script, export_commit, install_packages, only_block, run
-from board_check.rows import Block
+from board_check.board import (Board, check_script, export_commit, install_packages, only_block,
+                                run)
 from board_check.caller import Caller
+from board_check.rows import Block
 
 PACKAGES = ["build-essential", "git", "libarchive-dev", "libncurses-dev", "pkgconf", "unzip", "zip",
             "patch", "perl", "python3", "libnspr4-dev", "autoconf2.13", "libssl-dev",
