@@ -255,6 +255,7 @@ class Guest:
         started = time.monotonic()
         self.wait_for(lambda: b"@@ready" in self.output, 120)
         self.output = b""
+        self.lines_run = self.lines_resent = 0
         self.boot_seconds = time.monotonic() - started
 
     def wait_for(self, done, seconds, caller=None):
@@ -263,7 +264,8 @@ class Guest:
         while not done():
             left = deadline - time.monotonic()
             if left <= 0:
-                raise TimeoutError("the guest did not answer in %d s" % seconds)
+                raise TimeoutError("the guest did not answer in %d s; its console's last words: %r"
+                                   % (seconds, self.output[-300:]))
             readable = select.select([self.console, self.line.master], [], [], min(left, 0.005))[0]
             if self.console in readable:
                 data = self.console.recv(65536)
@@ -276,14 +278,48 @@ class Guest:
                 caller.step()
 
     def run(self, command, seconds=60, caller=None):
-        """Runs a shell line in the guest: (exit code, output, monotonic end)."""
-        self.output = b""
-        self.console.sendall(command.encode() + b"\n")
-        pattern = re.compile(rb"@@end (\d+)\r?\n")
+        """Runs a shell line in the guest: (exit code, output, monotonic end).
+        The guest says each line back before it runs it; a line that came
+        with bytes missing (the console has lost some) is skipped and sent
+        again. Its end carries a mark of its own number, so that nothing of
+        an earlier line's output can end this one."""
+        self.lines_run += 1
+        line = "%s; echo @@done-%d $?" % (command, self.lines_run)
+        for _ in range(5):
+            self.output = b""
+            self.console.sendall(line.encode() + b"\n")
+            got = self._said(rb"@@got (.*?)\r?\n", 3)
+            if got is None:  # the line's end was lost: end it, to have it skipped
+                self.console.sendall(b"\n")
+                got = self._said(rb"@@got (.*?)\r?\n", 3)
+            answer = b"go" if got is not None and got.group(1) == line.encode() else b"no"
+            self.output = b""
+            self.console.sendall(answer + b"\n")
+            if self._said(rb"@@(run|skip)\r?\n", 3) is None:  # the answer's end was lost
+                self.console.sendall(b"\n")
+                if self._said(rb"@@(run|skip)\r?\n", 3) is None:
+                    raise RuntimeError("the guest's console does not answer")
+            if b"@@run" in self.output:
+                break
+            self.lines_resent += 1
+            print("     (the guest's console lost bytes of %r: sent again)" % command[:60], flush=True)
+        else:
+            raise RuntimeError("the guest's console garbled %r five times" % command)
+        pattern = re.compile(rb"@@done-%d (\d+)\r?\n@@end \d+\r?\n" % self.lines_run)
         self.wait_for(lambda: pattern.search(self.output), seconds, caller)
         ended = time.monotonic()
         match = pattern.search(self.output)
-        return int(match.group(1)), self.output[:match.start()].decode(errors="replace"), ended
+        output = self.output[self.output.index(b"@@run") + len(b"@@run"):match.start()]
+        return int(match.group(1)), output.lstrip(b"\r\n").decode(errors="replace"), ended
+
+    def _said(self, pattern, seconds):
+        """The guest's line that matches, or None after seconds."""
+        rx = re.compile(pattern)
+        try:
+            self.wait_for(lambda: rx.search(self.output), seconds)
+        except TimeoutError:
+            return None
+        return rx.search(self.output)
 
     def stop(self):
         try:
@@ -547,7 +583,8 @@ def judge(case, call, line, references):
         match = re.search(r"most_queued=(\d+) rates=(\S*)", call.watched)
         most, rates = (int(match.group(1)), match.group(2).split(",")) if match else (-1, [])
         check("driver's queue ≤ %d bytes" % queue_limit(case.rate),
-              0 <= most <= queue_limit(case.rate), "most %d" % most)
+              0 <= most <= queue_limit(case.rate),
+              "most %d" % most if match else "the watch said %r" % call.watched[-200:])
         check("the driver ran the line at %d" % case.rate, rates[1:2] == [str(case.rate)],
               "rates seen %s" % ",".join(rates))
     return results
@@ -612,7 +649,8 @@ def main():
             print("     (%.1f s)" % (time.monotonic() - case_started), flush=True)
     finally:
         guest.stop()
-    print("%d check(s) failed; %.0f s in all" % (failed, time.monotonic() - started))
+    print("%d check(s) failed; %.0f s in all; %d of the guest's %d command lines sent again"
+          % (failed, time.monotonic() - started, guest.lines_resent, guest.lines_run))
     return 1 if failed else 0
 
 
