@@ -102,7 +102,9 @@ class Board:
         names and keys of its own."""
         raise NotImplementedError
 
-    def login(self, who, enter=b"\r\x00"):
+    def login(self, who, enter=b"\r\x00", utf8=False):
+        """A caller logged in at the board's menu; utf8: on a UTF-8 terminal
+        (for a board that converts to UTF-8)."""
         raise NotImplementedError
 
     def open_door(self, caller, key):

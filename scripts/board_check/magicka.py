@@ -107,7 +107,7 @@ class Magicka(Board):
             os.unlink(os.path.join(self.board, name))
         return "; the board left %s behind (removed)" % ", ".join(sorted(stale)) if stale else ""
 
-    def login(self, who, enter=b"\r\x00"):
+    def login(self, who, enter=b"\r\x00", utf8=False):
         user, password, _ = self.accounts[who]
         c = Caller(self.port(), enter)
         c.expect("Login:>", 20)

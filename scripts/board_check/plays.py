@@ -103,7 +103,7 @@ def hang_up_open_calls():
 
 
 def open_door(board, who, key, utf8=False):
-    caller = board.login(who, utf8=utf8) if utf8 else board.login(who)
+    caller = board.login(who, utf8=utf8)
     open_calls.append(caller)
     since = len(caller.raw)
     caller.console_since = len(console_text(board))
@@ -111,21 +111,33 @@ def open_door(board, who, key, utf8=False):
     return caller, since
 
 
-def answer(board, folder, key, who, word, after_refusal="menu"):
-    """An answer at the prompt. After YES the caller is back at the board;
-    after NO! the call ends, or the caller is back at the board, as the
-    guide says for the row (after_refusal: "ends" or "menu")."""
+def answered(board, folder, key, who, word, utf8=False):
+    """A caller through the disclaimer who answers at the prompt, its
+    closing line seen and its record logged; a UTF-8 caller must get the
+    disclaimer's code page 437 glyphs as they are. Returns the call."""
     before = door_folder.log_text(folder)
-    caller, since = open_door(board, who, key)
+    caller, since = open_door(board, who, key, utf8)
     to_prompt(caller, since)
+    if utf8 and door_folder.GLYPHS.strip() not in caller.received(since):
+        shown = [l for l in caller.received(since).splitlines() if "Rule 30" in l or "\ufffd" in l]
+        raise Failed("the disclaimer's glyphs did not reach the UTF-8 caller as they are: %r"
+                     % shown[-2:])
     caller.line(word)
     if word == "NO!":
         caller.expect(r"Sorry to see you go.*Press any key", in_received=True, since=since)
         caller.send(" ")
     caller.expect(re.escape(CLOSING), in_received=True, since=since)
     caller.wait(1.0)
-    no_status_bar(caller, since, board, caller.console_since)
     logged(folder, before, board.accounts[who][2], word)
+    return caller, since
+
+
+def answer(board, folder, key, who, word, after_refusal="menu"):
+    """An answer at the prompt. After YES the caller is back at the board;
+    after NO! the call ends, or the caller is back at the board, as the
+    guide says for the row (after_refusal: "ends" or "menu")."""
+    caller, since = answered(board, folder, key, who, word)
+    no_status_bar(caller, since, board, caller.console_since)
     seen = "closing line seen, logged as %s" % board.accounts[who][2]
     if word == "YES" or after_refusal == "menu":
         door_gone(folder)  # the door ends by itself after its closing line
@@ -166,19 +178,9 @@ def back_at_the_board(caller):
 
 def utf8_caller(board, folder, key):
     """A caller on a UTF-8 terminal, on a board that converts the door's code
-    page 437 itself (the guide then says no --utf8): the disclaimer's glyphs
-    reach it as UTF-8, and its YES is logged."""
-    before = door_folder.log_text(folder)
-    caller, since = open_door(board, "caller1", key, utf8=True)
-    to_prompt(caller, since)
-    if door_folder.GLYPHS.strip() not in caller.received(since):
-        shown = [l for l in caller.received(since).splitlines() if "Rule 30" in l or "\ufffd" in l]
-        raise Failed("the disclaimer's glyphs did not reach the UTF-8 caller as they are: %r"
-                     % shown[-2:])
-    caller.line("YES")
-    caller.expect(re.escape(CLOSING), in_received=True, since=since)
-    caller.wait(1.0)
-    logged(folder, before, board.accounts["caller1"][2], "YES")
+    page 437 itself (the guide then says no --utf8): the glyphs as they
+    are, and its YES logged."""
+    caller, _ = answered(board, folder, key, "caller1", "YES", utf8=True)
     caller.hang_up()
     door_gone(folder)
     return "the glyphs as UTF-8, logged as %s" % board.accounts["caller1"][2]

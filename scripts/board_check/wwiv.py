@@ -66,7 +66,7 @@ class Wwiv(Board):
                      description=chain.get("description", "") + " check")
         return [Block(self.CHAINS, "json", json.dumps(chain), False)]
 
-    def login(self, who, enter=b"\r\x00"):
+    def login(self, who, enter=b"\r\x00", utf8=False):
         user, password, _ = self.accounts[who]
         c = self._call(enter)
         c.wait(0.5)  # WWIV drops what is typed ahead of its prompts
