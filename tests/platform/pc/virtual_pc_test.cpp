@@ -164,4 +164,36 @@ TEST(PortBusTest, AnEmptyPortReadsFFAndTakesNoWrite) {
   EXPECT_EQ(platform::PortIn(0x300), 0xFF);
 }
 
+// Reads back its own mark plus the offset it was given.
+class MarkedDevice : public platform::PortDevice {
+ public:
+  explicit MarkedDevice(std::uint8_t mark) : mark_(mark) {}
+  std::uint8_t Read(std::uint16_t offset) override {
+    return static_cast<std::uint8_t>(mark_ + offset);
+  }
+  void Write(std::uint16_t, std::uint8_t) override {}
+
+ private:
+  std::uint8_t mark_;
+};
+
+// Devices come and go far more often than the bus has room for at once:
+// a later device takes the ports it overlaps, relative to its own base,
+// and a device detached leaves its ports empty and the others as they are.
+TEST(PortBusTest, DevicesTakeTheirPortsAndGiveThemBack) {
+  MarkedDevice first(0x10), second(0x40);
+  for (int round = 0; round < 40; ++round) {
+    platform::AttachPorts(0x300, 4, &first);
+    platform::AttachPorts(0x302, 4, &second);
+    EXPECT_EQ(PortIn(0x301), 0x11);
+    EXPECT_EQ(PortIn(0x302), 0x40);
+    EXPECT_EQ(PortIn(0x305), 0x43);
+    platform::DetachPorts(&first);
+    EXPECT_EQ(PortIn(0x300), 0xFF);
+    EXPECT_EQ(PortIn(0x303), 0x41);
+    platform::DetachPorts(&second);
+    EXPECT_EQ(PortIn(0x303), 0xFF);
+  }
+}
+
 }  // namespace
