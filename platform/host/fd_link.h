@@ -87,7 +87,9 @@ class FdLink : public SerialLink, protected IdleWaitSource {
   void TakeIn(std::string_view data);
 
   std::unique_ptr<TelnetFilter> telnet_;
-  std::size_t max_output_ = 16 * 1024;
+  // A socket's reader is woken once a write: 32 KB writes halve the wake-ups
+  // of 16 KB ones, which cost a fast caller a tenth of the door's time.
+  std::size_t max_output_ = 32 * 1024;
   bool after_cr_ = false;  // the last byte taken in was a CR
   bool utf8_ = false;
   Utf8Decoder decoder_;
