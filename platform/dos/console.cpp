@@ -190,8 +190,10 @@ std::optional<int> Console::TakeDeviceKey() {
 bool Console::KeyPressed() {
   CheckPendingSignals();
   if (pending_scan_code_ || peeked_key_) return true;
-  RefreshWithinAFrame();
+  // The caller's output leaves before the sysop's screen is drawn: a frame
+  // on a slow terminal does not hold it back.
   ServiceDevices(ServicePoint::kWait);
+  RefreshWithinAFrame();
   peeked_key_ = device_->PollKey();
   CheckPendingSignals();  // the device may have seen Ctrl-Break
   return peeked_key_.has_value();
