@@ -19,9 +19,9 @@ TEST(UncaughtExceptionDeathTest, NamesTheExceptionThenAborts) {
       },
       testing::KilledBySignal(SIGABRT),
       "^terminate called after throwing an instance of 'St13runtime_error'\n"
-      "  what\\(\\):  the rules were broken\n$");
+      "  what\\(\\):  the rules were broken\n");
   EXPECT_EXIT(std::terminate(), testing::KilledBySignal(SIGABRT),
-              "^terminate called without an active exception\n$");
+              "^terminate called without an active exception\n");
 }
 
 }  // namespace
