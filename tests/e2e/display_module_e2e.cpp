@@ -90,10 +90,15 @@ class DisplayModuleE2E : public ::testing::Test {
   const std::string program_ = dir_.Path("bin/quorvel");
 };
 
-std::string FirstBytes(const char* path, double share) {
-  std::ifstream in(path, std::ios::binary);
-  const std::string all((std::istreambuf_iterator<char>(in)), {});
-  return all.substr(0, static_cast<std::size_t>(static_cast<double>(all.size()) * share));
+// The module's first 4 KB: its header and segment table whole, its code cut
+// (a share of the file would not do: a build with debugging information
+// can hold all its code in the first tenth of the file).
+std::string CutModule() {
+  std::ifstream in(DISPLAY_MODULE, std::ios::binary);
+  std::string head(4096, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<std::size_t>(in.gcount()));
+  return head;
 }
 
 TEST_F(DisplayModuleE2E, ACheckNamesWhatIsWrongWithTheModule) {
@@ -115,7 +120,7 @@ TEST_F(DisplayModuleE2E, ACheckNamesWhatIsWrongWithTheModule) {
        "bin/../libexec/quorvel/quorvel-display.so", "it is not there"},
       {"an empty file", bytes(""), beside,
        sizeof(void*) == 8 ? "it is not a 64-bit ELF module" : "it is not a 32-bit ELF module"},
-      {"a cut file", bytes(FirstBytes(DISPLAY_MODULE, 0.1)), beside, "it is cut short"},
+      {"a cut file", bytes(CutModule()), beside, "it is cut short"},
       {"a folder", [](const std::string& to) { std::filesystem::create_directory(to); }, beside,
        "it is not a file"},
       {"no entry point", copy_of(NO_ENTRY_MODULE), beside, "it has no display in it"},
@@ -176,9 +181,7 @@ TEST_F(DisplayModuleE2E, WithoutProcNoModuleIsTakenFromTheCurrentFolder) {
 // screen, and the sysop's side says why.
 TEST_F(DisplayModuleE2E, ACallGoesOnWithoutABrokenModule) {
   signal(SIGPIPE, SIG_IGN);
-  PutModule([](const std::string& to) {
-    std::ofstream(to, std::ios::binary) << FirstBytes(DISPLAY_MODULE, 0.1);
-  });
+  PutModule([](const std::string& to) { std::ofstream(to, std::ios::binary) << CutModule(); });
   int pair[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
   std::string heard;
