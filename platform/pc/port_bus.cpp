@@ -25,11 +25,11 @@ std::array<Range, kRanges> ranges{};  // ranges[0] stays empty
 
 // A range's number for the device at base: its own, else one no port uses.
 std::uint8_t RangeFor(PortDevice* device, std::uint16_t base) {
-  std::array<bool, kRanges> used{};
-  for (std::uint8_t number : range_of_port) used[number] = true;
   for (std::size_t i = 1; i < kRanges; ++i) {
     if (ranges[i].device == device && ranges[i].base == base) return static_cast<std::uint8_t>(i);
   }
+  std::array<bool, kRanges> used{};
+  for (std::uint8_t number : range_of_port) used[number] = true;
   for (std::size_t i = 1; i < kRanges; ++i) {
     if (!used[i]) {
       ranges[i] = Range{device, base};
