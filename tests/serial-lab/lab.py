@@ -288,17 +288,12 @@ class Guest:
         for _ in range(5):
             self.output = b""
             self.console.sendall(line.encode() + b"\n")
-            got = self._said(rb"@@got (.*?)\r?\n", 3)
-            if got is None:  # the line's end was lost: end it, to have it skipped
-                self.console.sendall(b"\n")
-                got = self._said(rb"@@got (.*?)\r?\n", 3)
+            got = self._said(rb"@@got (.*?)\r?\n")
             answer = b"go" if got is not None and got.group(1) == line.encode() else b"no"
             self.output = b""
             self.console.sendall(answer + b"\n")
-            if self._said(rb"@@(run|skip)\r?\n", 3) is None:  # the answer's end was lost
-                self.console.sendall(b"\n")
-                if self._said(rb"@@(run|skip)\r?\n", 3) is None:
-                    raise RuntimeError("the guest's console does not answer")
+            if self._said(rb"@@(run|skip)\r?\n") is None:
+                raise RuntimeError("the guest's console does not answer")
             if b"@@run" in self.output:
                 break
             self.lines_resent += 1
@@ -312,14 +307,21 @@ class Guest:
         output = self.output[self.output.index(b"@@run") + len(b"@@run"):match.start()]
         return int(match.group(1)), output.lstrip(b"\r\n").decode(errors="replace"), ended
 
-    def _said(self, pattern, seconds):
-        """The guest's line that matches, or None after seconds."""
+    def _said(self, pattern, seconds=3):
+        """The guest's line that matches, or None. When none comes within
+        seconds, the end of what was sent may have been lost: a line end is
+        sent (the guest then reads the line as garbled), and it gets as long
+        again."""
         rx = re.compile(pattern)
-        try:
-            self.wait_for(lambda: rx.search(self.output), seconds)
-        except TimeoutError:
-            return None
-        return rx.search(self.output)
+        for nudge in (False, True):
+            if nudge:
+                self.console.sendall(b"\n")
+            try:
+                self.wait_for(lambda: rx.search(self.output), seconds)
+                return rx.search(self.output)
+            except TimeoutError:
+                pass
+        return None
 
     def stop(self):
         try:
